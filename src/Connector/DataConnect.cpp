@@ -1,0 +1,8 @@
+#include "DataConnect.h"
+
+#include "DataConnectSing.h"
+
+DataConnector* DataConnect::getDataConnector()
+{
+    return DataConnectSing::getSingleton()->getDataConnector();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <OgreVector.h>
+#include <cstdint>
+
+namespace Ogre {
+class SceneManager;
+class Camera;
+class MyMovableObject;
+class Stronicowanie;
+class DotSceneLoader;
+class DotSceneSaver;
+}
+
+// The one record through which the editor's parts find one another. It owns nothing it
+// points to and lives until the process ends.
+class DataConnector {
+public:
+    DataConnector();
+
+    void setMov(Ogre::MyMovableObject* m);
+    void setMovNull();
+    Ogre::MyMovableObject* getMov();
+
+    Ogre::MyMovableObject* mov;
+    // 0 none yet, 1 walk, 2 texture painting, 3 height editing, 4 object editing
+    std::uint32_t freeMode;
+    std::uint32_t painSize;
+    std::int32_t painHeight;
+    Ogre::SceneManager* mSceneMgr;
+    Ogre::DotSceneLoader* scLoader;
+    Ogre::DotSceneSaver* scSaver;
+    // Screen position (x, y pixels, z wheel) of the last object-mode release: the drag reference.
+    Ogre::Vector3 mouseHitPos;
+    Ogre::Camera* mCamera;
+    Ogre::Stronicowanie* ground;
+};
