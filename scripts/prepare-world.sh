@@ -28,6 +28,7 @@ cat > "$world_dir/resources.cfg" <<CFG
 # Written by prepare-world.sh
 [General]
 FileSystem=Media/
+FileSystem=$src_dir/media/engine
 FileSystem=$src_dir/media/gui
 FileSystem=$build_dir/media/gui
 FileSystem=$src_dir/media/world

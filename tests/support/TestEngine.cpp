@@ -53,6 +53,7 @@ void HeadlessEngine::loadPlugin(const std::string& name) { root_->loadPlugin(plu
 
 void GlEngine::addProjectMedia()
 {
+    addLocation(MEDIA_SOURCE_DIR "/engine", "General");
     addLocation(MEDIA_SOURCE_DIR "/gui", "General");
     addLocation(MEDIA_BUILD_DIR "/gui", "General");
     addLocation(MEDIA_SOURCE_DIR "/world", "General");

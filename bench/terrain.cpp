@@ -1,0 +1,296 @@
+// Terrain paging figures: the start disc, page refreshes, material rebuilds, the frame that
+// crosses a cell border and the terrain's resident memory. Runs a RenderSystem_GL window under X.
+#include "TestEngine.h"
+
+#include "DataConnectSing.h"
+#include "DataConnector.h"
+#include "Stronicowanie.h"
+
+#include <Ogre.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <malloc.h>
+#include <random>
+#include <vector>
+#include <unistd.h>
+
+namespace {
+
+// Reaches the test fixture's media registration without running a test.
+struct ProjectMedia : testsupport::GlEngine {
+    using GlEngine::addProjectMedia;
+};
+
+double wallMs(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double threadCpuMs(const std::function<void()>& work)
+{
+    timespec a{}, b{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+    work();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+    return (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+double residentMiB()
+{
+    std::ifstream statm("/proc/self/statm");
+    size_t size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Heap bytes in use (malloc'd, including large mapped blocks).
+double heapMiB()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return (info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+// Writes whatever terrain media the project does not provide (yet) into `folder`.
+bool writeMissingMedia(const std::string& folder)
+{
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    bool wrote = false;
+    if (!groups.resourceExists("General", "mapa.bin")) {
+        std::vector<short> samples(1000 * 1000);
+        for (int y = 0; y < 1000; ++y)
+            for (int x = 0; x < 1000; ++x)
+                samples[x + y * 1000] = static_cast<short>(200 * std::sin(x * 0.02) * std::cos(y * 0.015));
+        std::ofstream(folder + "/mapa.bin", std::ios::binary)
+            .write(reinterpret_cast<const char*>(samples.data()), samples.size() * 2);
+        wrote = true;
+    }
+    if (!groups.resourceExists("General", "terrain.png")) {
+        Ogre::Image image(Ogre::PF_BYTE_RGB, 1000, 1000);
+        for (unsigned y = 0; y < 1000; ++y)
+            for (unsigned x = 0; x < 1000; ++x)
+                image.setColourAt(Ogre::ColourValue(x / 999.0f, y / 999.0f, 1 - x / 999.0f), x, y, 0);
+        image.save(folder + "/terrain.png");
+        wrote = true;
+    }
+    for (const char* name : {"Dirt.jpg", "terr_rock6.jpg", "grass_1024.jpg"})
+        if (!groups.resourceExists("General", name)) {
+            Ogre::Image image(Ogre::PF_BYTE_RGB, 256, 256);
+            image.setTo(Ogre::ColourValue(0.4f, 0.5f, 0.3f));
+            image.save(folder + "/standin.png");
+            std::filesystem::rename(folder + "/standin.png", folder + "/" + name);
+            wrote = true;
+        }
+    bool programs = false;
+    for (const char* dir : {MEDIA_SOURCE_DIR "/world", MEDIA_BUILD_DIR "/world"})
+        if (std::filesystem::is_directory(dir))
+            for (const auto& entry : std::filesystem::directory_iterator(dir))
+                programs = programs || entry.path().extension() == ".program";
+    if (!programs) {
+        std::ofstream(folder + "/BenchTerrainVP.vert") << "#version 120\nvarying vec2 uv;\nvoid main()\n{\n"
+                                                          "    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;\n"
+                                                          "    uv = gl_MultiTexCoord0.xy;\n}\n";
+        std::ofstream(folder + "/BenchTerrainFP.frag")
+            << "#version 120\nuniform sampler2D alpha;\nuniform sampler2D texture0;\nuniform sampler2D texture1;\n"
+               "uniform sampler2D texture2;\nuniform vec4 ambient;\nvarying vec2 uv;\nvoid main()\n{\n"
+               "    vec3 w = texture2D(alpha, uv).rgb;\n"
+               "    vec3 c = texture2D(texture0, uv).rgb * w.r + texture2D(texture1, uv).rgb * w.g +\n"
+               "             texture2D(texture2, uv).rgb * w.b;\n"
+               "    gl_FragColor = vec4(c, 1.0) * ambient;\n}\n";
+        std::ofstream(folder + "/BenchTerrain.program")
+            << "vertex_program TerrainVP glsl\n{\n    source BenchTerrainVP.vert\n}\n\n"
+               "fragment_program TerrainFP glsl\n{\n    source BenchTerrainFP.frag\n}\n";
+        wrote = true;
+    }
+    return wrote;
+}
+
+void line(const char* what, double value, const char* unit, double target)
+{
+    std::printf("  %-58s %10.3f %-4s (target < %g%s)%s\n", what, value, unit, target, unit,
+                value < target ? "" : "  MISSED");
+}
+
+} // namespace
+
+int main()
+{
+    if (!std::getenv("DISPLAY")) {
+        std::fprintf(stderr, "bench_terrain needs an X display (DISPLAY)\n");
+        return 1;
+    }
+
+    auto logs = std::make_unique<Ogre::LogManager>();
+    logs->createLog("bench_terrain.log", true, false, true);
+    auto root = std::make_unique<Ogre::Root>("", "", "");
+    root->loadPlugin(testsupport::pluginPath("RenderSystem_GL"));
+    root->loadPlugin(testsupport::pluginPath("Codec_STBI"));
+    Ogre::RenderSystem* gl = root->getRenderSystemByName("OpenGL Rendering Subsystem");
+    gl->setConfigOption("Full Screen", "No");
+    gl->setConfigOption("VSync", "No");
+    root->setRenderSystem(gl);
+    root->initialise(false);
+    Ogre::RenderWindow* window = root->createRenderWindow("bench terrain", 800, 600, false);
+    Ogre::SceneManager* scene = root->createSceneManager("DefaultSceneManager", "test");
+    Ogre::Camera* camera = scene->createCamera("FirstCamera");
+    Ogre::SceneNode* cameraNode = scene->getRootSceneNode()->createChildSceneNode();
+    cameraNode->attachObject(camera);
+    cameraNode->setPosition(100, 600, 1350);
+    cameraNode->lookAt(Ogre::Vector3(100, 0, -2000), Ogre::Node::TS_WORLD);
+    camera->setNearClipDistance(1);
+    camera->setFarClipDistance(20000);
+    window->addViewport(camera);
+    scene->setAmbientLight(Ogre::ColourValue(0.6f, 0.6f, 0.6f));
+    Ogre::Light* sun = scene->createLight("sun");
+    sun->setType(Ogre::Light::LT_DIRECTIONAL);
+    Ogre::SceneNode* sunNode = scene->getRootSceneNode()->createChildSceneNode();
+    sunNode->setDirection(Ogre::Vector3(-1, -1, -0.5f).normalisedCopy(), Ogre::Node::TS_WORLD);
+    sunNode->attachObject(sun);
+
+    ProjectMedia::addProjectMedia();
+    std::random_device rd;
+    const std::string folder =
+        (std::filesystem::temp_directory_path() / ("bench-terrain-" + std::to_string(rd()))).string();
+    std::filesystem::create_directories(folder);
+    if (writeMissingMedia(folder))
+        std::printf("note: some terrain media are not in the project yet; stand-ins from %s are used\n",
+                    folder.c_str());
+    Ogre::ResourceGroupManager::getSingleton().addResourceLocation(folder, "FileSystem", "General");
+    Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
+    root->renderOneFrame();
+
+    DataConnectSing::getSingleton()->getDataConnector()->mSceneMgr = scene;
+    Ogre::SceneNode* kafle = scene->getRootSceneNode()->createChildSceneNode("Kafle");
+
+    std::printf("bench_terrain (RenderSystem_GL, 800x600 window, medians)\n");
+
+    // Memory of the terrain on a fresh process: the two stores, then the first start disc.
+    const double rssEngine = residentMiB(), heapEngine = heapMiB();
+    auto ground = std::make_unique<Ogre::Stronicowanie>(kafle);
+    ground->setAmbient(scene->getAmbientLight());
+    ground->loadTerrain("mapa.bin", 1000, 1000);
+    ground->loadLayers("terrain.png");
+    const double rssStores = residentMiB(), heapStores = heapMiB();
+    // The media every page shares (GPU programs, ground textures) are loaded once for all pages.
+    Ogre::HighLevelGpuProgramManager::getSingleton().getByName("TerrainVP", "General")->load();
+    Ogre::HighLevelGpuProgramManager::getSingleton().getByName("TerrainFP", "General")->load();
+    for (const char* name : {"Dirt.jpg", "terr_rock6.jpg", "grass_1024.jpg"})
+        Ogre::TextureManager::getSingleton().load(name, "General");
+    const double rssShared = residentMiB(), heapShared = heapMiB();
+    const double firstDisc = wallMs([&] { ground->dodajStrone(Ogre::Vector3(100, 0, 350)); });
+    const double rssBuilt = residentMiB(), heapBuilt = heapMiB();
+    const double firstDraw = wallMs([&] { root->renderOneFrame(); });
+    const double rssDrawn = residentMiB(), heapDrawn = heapMiB();
+
+    // The start disc: built, textured and drawn in one frame.
+    std::vector<double> disc;
+    for (int run = 0; run < 7; ++run) {
+        ground->removeAllPlanes();
+        ground->last_x = ground->last_y = 1;
+        root->renderOneFrame();
+        disc.push_back(wallMs([&] {
+            ground->dodajStrone(Ogre::Vector3(100, 0, 350));
+            root->renderOneFrame();
+        }));
+    }
+    std::printf("  start disc: %zu pages; first time in the process: built %.1f ms, first draw %.1f ms\n",
+                ground->lista.size(), firstDisc, firstDraw);
+    line("start disc built, textured and drawn", median(disc), "ms", 1000);
+
+    std::vector<Strona*> nine;
+    for (int i = -1; i <= 1; ++i)
+        for (int j = -1; j <= 1; ++j)
+            nine.push_back(ground->getPlaneFromList(i, j));
+
+    std::vector<double> refresh;
+    for (int run = 0; run < 300; ++run) {
+        ground->getTerrainPtr()->setPixel(500, 500, static_cast<short>(run));
+        refresh.push_back(wallMs([&] {
+            for (Strona* page : nine)
+                page->refresh();
+        }));
+    }
+    line("refresh of the 9 pages around a point", median(refresh), "ms", 1);
+
+    std::vector<double> rebuild;
+    for (int run = 0; run < 100; ++run) {
+        rebuild.push_back(wallMs([&] {
+            for (Strona* page : nine)
+                page->refreshMaterial();
+        }));
+        if (run % 10 == 0)
+            root->renderOneFrame();
+    }
+    line("refreshMaterial of the 9 pages around a point", median(rebuild), "ms", 3);
+
+    // Crossing a cell border: cell 0 to cell 1 builds the 9 cells of the disc's leading edge.
+    std::vector<double> crossCpu, crossWall;
+    for (int run = 0; run < 7; ++run) {
+        ground->removeAllPlanes();
+        ground->last_x = ground->last_y = 1;
+        ground->dodajStrone(Ogre::Vector3(499, 0, 0));
+        root->renderOneFrame();
+        const size_t before = ground->lista.size();
+        double wall = 0;
+        crossCpu.push_back(threadCpuMs([&] { wall = wallMs([&] { ground->dodajStrone(Ogre::Vector3(500, 0, 0)); }); }));
+        crossWall.push_back(wall);
+        if (run == 0)
+            std::printf("  crossing 499 -> 500 builds %zu pages\n", ground->lista.size() - before);
+        root->renderOneFrame();
+    }
+    line("cell-border frame, paging CPU time", median(crossCpu), "ms", 16);
+    line("cell-border frame, paging wall time", median(crossWall), "ms", 16);
+
+    // Memory: the stores and the start disc, then 10,000 material rebuilds.
+    ground->removeAllPlanes();
+    ground->last_x = ground->last_y = 1;
+    ground->dodajStrone(Ogre::Vector3(100, 0, 350));
+    root->renderOneFrame();
+    nine.clear();
+    for (int i = -1; i <= 1; ++i)
+        for (int j = -1; j <= 1; ++j)
+            nine.push_back(ground->getPlaneFromList(i, j));
+    const double rssDisc = residentMiB();
+    std::vector<double> samples;
+    for (int run = 1; run <= 10000; ++run) {
+        nine[run % 9]->refreshMaterial();
+        if (run % 100 == 0)
+            root->renderOneFrame();
+        if (run % 2500 == 0)
+            samples.push_back(residentMiB());
+    }
+    std::printf("  memory (resident / heap in use), relative to the engine with its window:\n");
+    std::printf("    heightmap + layer map                   %6.1f / %6.1f MiB\n", rssStores - rssEngine,
+                heapStores - heapEngine);
+    std::printf("    shared GPU programs and ground textures %6.1f / %6.1f MiB (once, whatever the number of pages)\n",
+                rssShared - rssStores, heapShared - heapStores);
+    std::printf("    69 pages built                          %6.1f / %6.1f MiB (%.0f / %.0f KiB a page)\n", rssBuilt - rssShared,
+                heapBuilt - heapShared, (rssBuilt - rssShared) * 1024 / 69, (heapBuilt - heapShared) * 1024 / 69);
+    std::printf("    first draw of the disc                  %6.1f / %6.1f MiB (driver's one-time program link and state set-up)\n",
+                rssDrawn - rssBuilt, heapDrawn - heapBuilt);
+    line("terrain memory: stores + 69 pages (resident)", (rssStores - rssEngine) + (rssBuilt - rssShared), "MiB", 20);
+    std::printf("  resident after 2500/5000/7500/10000 rebuilds: %.1f / %.1f / %.1f / %.1f MiB (before: %.1f)\n",
+                samples[0], samples[1], samples[2], samples[3], rssDisc);
+    line("growth over the last 5,000 rebuilds", samples[3] - samples[1], "MiB", 1);
+
+    ground.reset();
+    root.reset();
+    logs.reset();
+    std::filesystem::remove_all(folder);
+    return 0;
+}

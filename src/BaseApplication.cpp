@@ -1,0 +1,394 @@
+#include "BaseApplication.h"
+
+#include "DataConnector.h"
+#include "LoadScreen.h"
+#include "MyMovableObject.h"
+#include "MySceneNode.h"
+#include "SdkCameraMan.h"
+#include "Stronicowanie.h"
+
+#include <Bites/OgreBitesConfigDialog.h>
+#include <MyGUI.h>
+#include <MyGUI_OgrePlatform.h>
+
+namespace Ogre {
+
+namespace {
+
+void logProgress(const String& message) { LogManager::getSingleton().logMessage(message); }
+
+// Where the player starts; the first pages are built around it.
+const Vector3 PLAYER_START(100, 0, 350);
+
+} // namespace
+
+BaseApplication::BaseApplication()
+    : mWindow(nullptr), mCameraMan(nullptr), mInputManager(nullptr), mMouse(nullptr),
+      mKeyboard(nullptr), bigPlain(nullptr), st(nullptr), mShutDown(false), mGUI(nullptr),
+      mPlatform(nullptr), mRoot(nullptr), oldTime(0), inter(nullptr), player(nullptr),
+      load(nullptr), mPointerName("arrow")
+{
+}
+
+BaseApplication::~BaseApplication()
+{
+    delete mCameraMan;
+    mCameraMan = nullptr;
+    if (mGUI) {
+        mGUI->shutdown();
+        delete mGUI;
+        mGUI = nullptr;
+    }
+    if (mPlatform) {
+        mPlatform->shutdown();
+        delete mPlatform;
+        mPlatform = nullptr;
+    }
+    if (mWindow) {
+        OgreBites::WindowEventUtilities::removeWindowEventListener(mWindow, this);
+        windowClosed(mWindow);
+    }
+    delete mRoot;
+}
+
+void BaseApplication::go()
+{
+    mResourcesCfg = "resources.cfg";
+    mPluginsCfg = "plugins.cfg";
+    if (!setup())
+        return;
+    mRoot->startRendering();
+    destroyScene();
+}
+
+bool BaseApplication::setup()
+{
+    mRoot = new Root(mPluginsCfg, "ogre.cfg", "Ogre.log");
+    setupResources();
+    if (!configure())
+        return false;
+    chooseSceneManager();
+    createCamera();
+    createViewports();
+    loadResources();
+    createScene();
+    createMyGUI();
+    createGameMap();
+    createFrameListener();
+    return true;
+}
+
+bool BaseApplication::configure()
+{
+    if (!mRoot->showConfigDialog(OgreBites::getNativeConfigDialog()))
+        return false;
+    mWindow = mRoot->initialise(true, "OGRE Render Window", "");
+    return true;
+}
+
+void BaseApplication::chooseSceneManager()
+{
+    logProgress("*** CHOICE SCENEMANAGER ***");
+    // The ray caster finds the scene manager by this instance name.
+    mSceneMgr = mRoot->createSceneManager(DefaultSceneManagerFactory::FACTORY_TYPE_NAME, "test");
+}
+
+void BaseApplication::createCamera()
+{
+    logProgress("*** CREATE CMERA ***");
+    mCamera = mSceneMgr->createCamera("FirstCamera");
+    mCamera->setPosition(Vector3(500, 500, 500));
+    mCamera->lookAt(Vector3(0, 0, 0));
+    mCamera->setNearClipDistance(25);
+    mCamera->setFarClipDistance(5000);
+    mCameraMan = new OgreBites::SdkCameraMan(mCamera);
+}
+
+void BaseApplication::createViewports()
+{
+    logProgress("*** CREATE VIEWPORT ***");
+    Viewport* vp = mWindow->addViewport(mCamera, 0, 0, 0, 1, 1);
+    CompositorManager::getSingleton().addCompositor(vp, "blur", -1);
+    CompositorManager::getSingleton().setCompositorEnabled(vp, "blur", true);
+    vp->setBackgroundColour(ColourValue(0, 0, 0, 1));
+    mCamera->setAspectRatio(Real(vp->getActualWidth()) / Real(vp->getActualHeight()));
+}
+
+void BaseApplication::setupResources()
+{
+    ConfigFile cf;
+    cf.load(mResourcesCfg, "\t:=", true);
+    auto& groups = ResourceGroupManager::getSingleton();
+    for (const auto& section : cf.getSettingsBySection()) {
+        for (const auto& setting : section.second)
+            groups.addResourceLocation(setting.second, setting.first, section.first, false, false);
+    }
+}
+
+void BaseApplication::createScene()
+{
+    DataConnector* data = getDataConnector();
+    data->mSceneMgr = mSceneMgr;
+    data->mCamera = mCamera;
+    mSceneMgr->setShadowTechnique(SHADOWTYPE_TEXTURE_MODULATIVE);
+    mSceneMgr->setShadowColour(ColourValue(0.5, 0.5, 0.5, 1));
+    mSceneMgr->setShadowTextureSize(2048);
+    mSceneMgr->setShadowTextureCount(1);
+    mSceneMgr->setShadowTextureSelfShadow(false);
+    mSceneMgr->setAmbientLight(ColourValue(0.3, 0.3, 0.3, 1));
+}
+
+void BaseApplication::createResourceListener() {}
+
+void BaseApplication::loadResources()
+{
+    logProgress("*** LOAD RESORCES ***");
+    ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
+    TextureManager::getSingleton().setDefaultNumMipmaps(5);
+}
+
+void BaseApplication::destroyScene() {}
+
+void BaseApplication::createMyGUI()
+{
+    logProgress("*** Initializing GUI ***");
+
+    unsigned long windowHandle = 0;
+    mWindow->getCustomAttribute("WINDOW", &windowHandle);
+    OIS::ParamList params;
+    params.insert(std::make_pair(std::string("WINDOW"), std::to_string(windowHandle)));
+    mInputManager = OIS::InputManager::createInputSystem(params);
+    mKeyboard = static_cast<OIS::Keyboard*>(mInputManager->createInputObject(OIS::OISKeyboard, true));
+    mMouse = static_cast<OIS::Mouse*>(mInputManager->createInputObject(OIS::OISMouse, true));
+    mMouse->setEventCallback(this);
+    mKeyboard->setEventCallback(this);
+
+    windowResized(mWindow);
+    OgreBites::WindowEventUtilities::addWindowEventListener(mWindow, this);
+
+    // MyGUI only logs a missing core file and then runs without skins; refuse to start instead.
+    if (!ResourceGroupManager::getSingleton().resourceExists("General", "MyGUI_Core.xml"))
+        OGRE_EXCEPT(Exception::ERR_FILE_NOT_FOUND,
+                    "Cannot locate the GUI configuration 'MyGUI_Core.xml' in resource group 'General'",
+                    "BaseApplication::createMyGUI");
+    mPlatform = new MyGUI::OgrePlatform();
+    mPlatform->initialise(mWindow, mSceneMgr, "General", "MyGUI.log");
+    mGUI = new MyGUI::Gui();
+    mGUI->initialise("MyGUI_Core.xml");
+
+    load = new LoadScreen(mGUI);
+    MyGUI::LayerManager::getInstance().resizeView(MyGUI::RenderManager::getInstance().getViewSize());
+    load->show();
+    mRoot->renderOneFrame();
+    mWindow->update(true);
+}
+
+void BaseApplication::createGameMap()
+{
+    bigPlain = mSceneMgr->getRootSceneNode()->createChildSceneNode("Kafle", Vector3::ZERO, Quaternion::IDENTITY);
+
+    st = new Stronicowanie(bigPlain);
+    st->setAmbient(mSceneMgr->getAmbientLight());
+    st->loadTerrain("mapa.bin", 1000, 1000);
+    st->loadLayers("terrain.png");
+    getDataConnector()->ground = st;
+
+    // The first disc of pages, around where the player starts.
+    st->dodajStrone(PLAYER_START);
+}
+
+void BaseApplication::createFrameListener()
+{
+    MyGUI::PointerManager::getInstance().setVisible(true);
+    auto& layouts = MyGUI::LayoutManager::getInstance();
+    layouts.loadLayout("main.layout");
+    layouts.loadLayout("menubar.layout");
+    layouts.loadLayout("objectinfo.layout");
+    layouts.loadLayout("lightinfo.layout");
+
+    load->hide();
+    mRoot->addFrameListener(this);
+}
+
+void BaseApplication::windowResized(RenderWindow* rw)
+{
+    unsigned int width, height, depth;
+    int left, top;
+    rw->getMetrics(width, height, depth, left, top);
+    if (mMouse) {
+        const OIS::MouseState& ms = mMouse->getMouseState();
+        ms.width = int(width);
+        ms.height = int(height);
+    }
+    // MyGUI keeps the view size it read at start-up until told again.
+    if (mPlatform)
+        mPlatform->getRenderManagerPtr()->setRenderWindow(rw);
+}
+
+void BaseApplication::windowClosed(RenderWindow* rw)
+{
+    if (rw != mWindow || !mInputManager)
+        return;
+    mInputManager->destroyInputObject(mMouse);
+    mInputManager->destroyInputObject(mKeyboard);
+    OIS::InputManager::destroyInputSystem(mInputManager);
+    mInputManager = nullptr;
+    mMouse = nullptr;
+    mKeyboard = nullptr;
+}
+
+String BaseApplication::statisticsText() const
+{
+    const RenderTarget::FrameStats& stats = mWindow->getStatistics();
+    return "FPS: " + StringConverter::toString(stats.avgFPS) + " Tri: " +
+           StringConverter::toString(stats.triangleCount);
+}
+
+bool BaseApplication::frameRenderingQueued(const FrameEvent& evt)
+{
+    // X delivers close and resize requests only through the message pump.
+    OgreBites::WindowEventUtilities::messagePump();
+    if (mWindow->isClosed())
+        return false;
+    if (mShutDown)
+        return false;
+
+    // MyGUI 3.4 times its own frame events from its render callback; it needs no frame time here.
+    mCameraMan->frameRenderingQueued(evt);
+
+    mKeyboard->capture();
+    mMouse->capture();
+
+    // Paging follows the player in walk mode and the camera in the edit modes; until the
+    // player exists it follows the camera in every mode.
+    if (st)
+        st->dodajStrone(mCamera->getPosition());
+
+    if (oldTime > 2) {
+        oldTime = 0;
+        mLastStatistics = statisticsText();
+    }
+    oldTime += evt.timeSinceLastFrame;
+    return true;
+}
+
+bool BaseApplication::keyPressed(const OIS::KeyEvent& arg)
+{
+    auto& gui = MyGUI::InputManager::getInstance();
+    const OIS::MouseState& ms = mMouse->getMouseState();
+    if (gui.injectMouseMove(ms.X.abs, ms.Y.abs, ms.Z.abs))
+        gui.injectKeyPress(MyGUI::KeyCode::Enum(arg.key), arg.text);
+
+    DataConnector* data = getDataConnector();
+    switch (arg.key) {
+    case OIS::KC_C:
+        data->setMovNull();
+        break;
+    case OIS::KC_H: {
+        for (const char* name : {"pop", "w1"}) {
+            if (MyGUI::Widget* w = mGUI->findWidgetT(name, false))
+                w->setVisible(!w->getVisible());
+        }
+        break;
+    }
+    case OIS::KC_I:
+        // Moves the selection to the 3D pointer; the pointer comes with the terrain brush.
+        break;
+    case OIS::KC_R: {
+        PolygonMode next;
+        switch (mCamera->getPolygonMode()) {
+        case PM_SOLID: next = PM_WIREFRAME; break;
+        case PM_WIREFRAME: next = PM_POINTS; break;
+        default: next = PM_SOLID; break;
+        }
+        mCamera->setPolygonMode(next);
+        break;
+    }
+    case OIS::KC_SYSRQ:
+        mWindow->writeContentsToTimestampedFile("screenshot", ".jpg");
+        break;
+    case OIS::KC_ESCAPE:
+        mShutDown = true;
+        break;
+    default:
+        break;
+    }
+
+    if (data->freeMode > 1)
+        mCameraMan->injectKeyDown(arg);
+    return true;
+}
+
+bool BaseApplication::keyReleased(const OIS::KeyEvent& arg)
+{
+    auto& gui = MyGUI::InputManager::getInstance();
+    gui.injectKeyRelease(MyGUI::KeyCode::Enum(arg.key));
+    const OIS::MouseState& ms = mMouse->getMouseState();
+    gui.injectMouseMove(ms.X.abs, ms.Y.abs, ms.Z.abs);
+    if (getDataConnector()->freeMode > 1)
+        mCameraMan->injectKeyUp(arg);
+    return true;
+}
+
+bool BaseApplication::mouseMoved(const OIS::MouseEvent& arg)
+{
+    const OIS::MouseState& ms = arg.state;
+    if (MyGUI::InputManager::getInstance().injectMouseMove(ms.X.abs, ms.Y.abs, ms.Z.abs))
+        return true;
+
+    DataConnector* data = getDataConnector();
+    const bool modifier = mKeyboard->isKeyDown(OIS::KC_LCONTROL) ||
+                          mKeyboard->isKeyDown(OIS::KC_Y) || mKeyboard->isKeyDown(OIS::KC_X);
+    if ((!modifier && data->freeMode > 1) || (modifier && data->freeMode == 1))
+        mCameraMan->injectMouseMove(arg);
+
+    if (!ms.buttonDown(OIS::MB_Left)) {
+        // Object mode shows "arrow" over the ground and "hand" elsewhere; telling the two
+        // apart needs the mouse picking, which is not part of the program yet.
+        return true;
+    }
+
+    if (data->freeMode == 4 && data->getMov()) {
+        MySceneNode* joint = data->getMov()->getJointNode();
+        if (!joint)
+            return false;
+        Vector3 p = joint->getPosition();
+        Vector3& ref = data->mouseHitPos;
+        if (mKeyboard->isKeyDown(OIS::KC_X)) {
+            p.x += Real(ms.X.abs) - ref.x;
+            joint->setPosition(p);
+            ref.x = Real(ms.X.abs);
+        } else if (mKeyboard->isKeyDown(OIS::KC_Y)) {
+            p.y += ref.y - Real(ms.Y.abs);
+            joint->setPosition(p);
+            ref.y = Real(ms.Y.abs);
+        }
+        // A drag without an axis key follows the ground point under the mouse, which needs
+        // the mouse picking; until then the object stays.
+        return false;
+    }
+    return data->freeMode != 4;
+}
+
+bool BaseApplication::mousePressed(const OIS::MouseEvent& arg, OIS::MouseButtonID id)
+{
+    MyGUI::InputManager::getInstance().injectMousePress(arg.state.X.abs, arg.state.Y.abs,
+                                                        MyGUI::MouseButton::Enum(id));
+    return true;
+}
+
+bool BaseApplication::mouseReleased(const OIS::MouseEvent& arg, OIS::MouseButtonID id)
+{
+    const OIS::MouseState& ms = arg.state;
+    if (MyGUI::InputManager::getInstance().injectMouseRelease(ms.X.abs, ms.Y.abs, MyGUI::MouseButton::Enum(id)))
+        return true;
+
+    DataConnector* data = getDataConnector();
+    // Walking (mode 1), picking and property windows (mode 4) and brush strokes (modes 2 and 3)
+    // join here as the player, the mouse picking and the brush become part of the program.
+    if (data->freeMode == 4)
+        data->mouseHitPos = Vector3(Real(ms.X.abs), Real(ms.Y.abs), Real(ms.Z.abs));
+    return true;
+}
+
+} // namespace Ogre

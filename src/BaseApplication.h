@@ -1,0 +1,95 @@
+#pragma once
+
+#include "MouseActions.h"
+
+#include <Bites/OgreWindowEventUtilities.h>
+#include <Ogre.h>
+#include <OIS.h>
+
+#include <string>
+
+namespace MyGUI {
+class Gui;
+class OgrePlatform;
+}
+
+namespace OgreBites {
+class SdkCameraMan;
+}
+
+namespace Gui {
+class Interface;
+}
+
+namespace Ogre {
+
+class Stronicowanie;
+class Player;
+class LoadScreen;
+
+// The application: owns the engine root, the window, input and GUI, assembles the editor in a
+// fixed order at start-up and dispatches every frame and input event.
+class BaseApplication : public FrameListener,
+                        public OgreBites::WindowEventListener,
+                        public OIS::KeyListener,
+                        public OIS::MouseListener,
+                        public MouseActions {
+public:
+    BaseApplication();
+    virtual ~BaseApplication();
+
+    virtual void go();
+    virtual bool setup();
+    virtual bool configure();
+    virtual void chooseSceneManager();
+    virtual void createCamera();
+    virtual void createFrameListener();
+    virtual void destroyScene();
+    virtual void createViewports();
+    virtual void setupResources();
+    virtual void createScene();
+    virtual void createResourceListener();
+    virtual void loadResources();
+
+    bool keyPressed(const OIS::KeyEvent& arg) override;
+    bool keyReleased(const OIS::KeyEvent& arg) override;
+    bool mouseMoved(const OIS::MouseEvent& arg) override;
+    bool mousePressed(const OIS::MouseEvent& arg, OIS::MouseButtonID id) override;
+    bool mouseReleased(const OIS::MouseEvent& arg, OIS::MouseButtonID id) override;
+    void windowResized(RenderWindow* rw) override;
+    void windowClosed(RenderWindow* rw) override;
+    bool frameRenderingQueued(const FrameEvent& evt) override;
+
+    void createMyGUI();
+    void createGameMap();
+
+    RenderWindow* mWindow;
+    String mResourcesCfg;
+    String mPluginsCfg;
+    OgreBites::SdkCameraMan* mCameraMan;
+    OIS::InputManager* mInputManager;
+    OIS::Mouse* mMouse;
+    OIS::Keyboard* mKeyboard;
+    SceneNode* bigPlain;
+    Stronicowanie* st;
+    bool mShutDown;
+    MyGUI::Gui* mGUI;
+    MyGUI::OgrePlatform* mPlatform;
+    Root* mRoot;
+    float oldTime;
+    ::Gui::Interface* inter;
+    Player* player;
+    LoadScreen* load;
+
+protected:
+    // Text of the statistics label: "FPS: " average frames per second, " Tri: " triangles.
+    String statisticsText() const;
+    // The statistics text last produced by the frame hook (empty before the first update).
+    String mLastStatistics;
+
+private:
+    // Hover pointer shown in object mode, remembered so it is only set when it changes.
+    String mPointerName;
+};
+
+} // namespace Ogre

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "LayersTextures.h"
+#include "MyPlane.h"
+#include "StronaData.h"
+#include "Terrain.h"
+
+#include <OgreColourValue.h>
+#include <OgreMaterial.h>
+#include <OgrePrerequisites.h>
+
+// One terrain page: a 1000 x 1000 square of the ground grid with its own mesh, node, entity,
+// material and blend-weight texture, all named after the page id. Heights come from the
+// heightmap, blend weights from the page's square of the layer map.
+class Strona : public MyPlane {
+public:
+    Strona(Ogre::SceneNode* bigPlain, Terrain* terrain, LayersTextures* layers, bool showBox);
+    virtual ~Strona();
+
+    void setPlainSize(int blockSize, int nrbatch);
+    void setAmbient(Ogre::ColourValue ambient);
+    Ogre::ColourValue getAmbient();
+
+    // Builds the page at grid (x, y): 1 on success, -1 outside the heightmap or on an engine failure.
+    int add(int x, int y);
+    // A new identity record for grid (x, y); the caller owns it.
+    StronaData* createId(int x, int y);
+    // Re-reads the vertex heights from the heightmap and updates the bounds.
+    void refresh();
+    // Builds the page's material, or tears it down and builds it anew.
+    void refreshMaterial();
+    void setBoundingBox(bool show);
+
+    Ogre::SceneNode* bigPlain;
+    Ogre::SceneNode* cn0;
+    Ogre::Entity* p0;
+    int xLocalPos;
+    int yLocalPos;
+    StronaData* ob;
+    bool showBox;
+    Ogre::MaterialPtr mat;
+    Terrain* terrain;
+    LayersTextures* layers;
+    Ogre::ColourValue ambient;
+
+private:
+    bool insideHeightmap();
+    Ogre::SceneManager* sceneManager();
+};

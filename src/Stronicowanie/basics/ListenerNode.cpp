@@ -1,0 +1,9 @@
+#include "ListenerNode.h"
+
+namespace Ogre {
+
+ListenerNode::ListenerNode() = default;
+
+ListenerNode::~ListenerNode() = default;
+
+} // namespace Ogre

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <OgreImage.h>
+
+// Cuts rectangles out of engine images.
+class MyImage {
+public:
+    // A new image holding the rectangle (offsetX, offsetY, width, height) of `source`, in the
+    // source's pixel format. When the rectangle does not fit inside the source, a copy of the
+    // whole source comes back instead.
+    Ogre::Image cropImage(const Ogre::Image* source, size_t offsetX, size_t offsetY, size_t width, size_t height);
+};

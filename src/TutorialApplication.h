@@ -1,0 +1,7 @@
+#pragma once
+
+#include "BaseApplication.h"
+
+// The application class the program runs.
+class TutorialApplication : public Ogre::BaseApplication {
+};

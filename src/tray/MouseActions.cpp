@@ -1,0 +1,7 @@
+#include "MouseActions.h"
+
+namespace Ogre {
+
+MouseActions::MouseActions() : mCamera(nullptr), mSceneMgr(nullptr) {}
+
+} // namespace Ogre

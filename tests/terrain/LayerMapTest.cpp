@@ -1,0 +1,115 @@
+#include "TerrainMedia.h"
+#include "TestEngine.h"
+
+#include "LayersTextures.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+class LayerMap : public testsupport::HeadlessEngine {
+protected:
+    void SetUp() override
+    {
+        HeadlessEngine::SetUp();
+        loadPlugin("Codec_STBI");
+    }
+
+    // Loads a 1000 x 1000 RGB layer map with distinct pixels.
+    void makeMap()
+    {
+        folder.writeImage("terrain.png", 1000, 1000, terraintest::layerColour);
+        folder.registerInGeneral();
+        layers = std::make_unique<LayersTextures>("terrain.png");
+    }
+
+    terraintest::MediaFolder folder;
+    std::unique_ptr<LayersTextures> layers;
+};
+
+bool sameRect(const Ogre::Image& crop, const Ogre::Image& source, size_t ox, size_t oy)
+{
+    const size_t bpp = Ogre::PixelUtil::getNumElemBytes(source.getFormat());
+    for (size_t y = 0; y < crop.getHeight(); ++y)
+        if (std::memcmp(crop.getData() + y * crop.getWidth() * bpp,
+                        source.getData() + ((oy + y) * source.getWidth() + ox) * bpp, crop.getWidth() * bpp) != 0)
+            return false;
+    return true;
+}
+
+TEST_F(LayerMap, CropCutsTheRectangleOrReturnsTheWholeMap)
+{
+    makeMap();
+    ASSERT_EQ(layers->map.getWidth(), 1000u);
+    ASSERT_EQ(layers->map.getFormat(), Ogre::PF_BYTE_RGB);
+
+    struct Case {
+        size_t x, y, w, h;
+        bool fits;
+    };
+    const Case cases[] = {
+        {0, 0, 50, 50, true},   {950, 950, 50, 50, true}, {500, 450, 50, 50, true}, {951, 0, 50, 50, false},
+        {0, 951, 50, 50, false}, {0, 0, 1000, 1000, true}, {999, 999, 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        Ogre::Image crop = layers->getCropImage(c.x, c.y, c.w, c.h);
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h);
+        EXPECT_EQ(crop.getFormat(), Ogre::PF_BYTE_RGB);
+        EXPECT_EQ(crop.getDepth(), 1u);
+        EXPECT_EQ(crop.getNumMipmaps(), 0u);
+        if (c.fits) {
+            ASSERT_EQ(crop.getWidth(), c.w);
+            ASSERT_EQ(crop.getHeight(), c.h);
+            EXPECT_TRUE(sameRect(crop, layers->map, c.x, c.y));
+        } else {
+            ASSERT_EQ(crop.getWidth(), 1000u);
+            ASSERT_EQ(crop.getHeight(), 1000u);
+            EXPECT_TRUE(sameRect(crop, layers->map, 0, 0));
+        }
+    }
+    // Spot check against the colours the map was written with.
+    Ogre::Image corner = layers->getCropImage(950, 950, 50, 50);
+    EXPECT_EQ(corner.getColourAt(49, 49, 0).getAsRGBA(), terraintest::layerColour(999, 999).getAsRGBA());
+}
+
+TEST_F(LayerMap, CropOfAnotherImageKeepsItsFormat)
+{
+    makeMap();
+    Ogre::Image rgba(Ogre::PF_BYTE_RGBA, 64, 32);
+    for (unsigned y = 0; y < 32; ++y)
+        for (unsigned x = 0; x < 64; ++x)
+            rgba.setColourAt(Ogre::ColourValue(x / 255.0f, y / 255.0f, 0.5f, 0.25f), x, y, 0);
+    Ogre::Image crop = layers->getCropImage(&rgba, 10, 4, 20, 8);
+    EXPECT_EQ(crop.getFormat(), Ogre::PF_BYTE_RGBA);
+    ASSERT_EQ(crop.getWidth(), 20u);
+    EXPECT_TRUE(sameRect(crop, rgba, 10, 4));
+}
+
+TEST_F(LayerMap, SaveWritesMediaFolderOfTheWorkingDirectory)
+{
+    makeMap();
+    layers->map.setColourAt(Ogre::ColourValue(1, 0, 0), 7, 9, 0);
+    std::filesystem::create_directories(folder.file("work/Media"));
+    const std::string previous = std::filesystem::current_path().string();
+    std::filesystem::current_path(folder.file("work"));
+    layers->save();
+    std::filesystem::current_path(previous);
+
+    Ogre::Image saved;
+    saved.load(Ogre::DataStreamPtr(new Ogre::FileStreamDataStream(
+                   new std::ifstream(folder.file("work/Media/terrain.png"), std::ios::binary))),
+               "png");
+    ASSERT_EQ(saved.getWidth(), 1000u);
+    EXPECT_TRUE(sameRect(saved, layers->map, 0, 0));
+}
+
+TEST_F(LayerMap, MissingImageRaisesTheEnginesError)
+{
+    folder.registerInGeneral();
+    EXPECT_THROW(LayersTextures("absent.png"), Ogre::Exception);
+}
+
+} // namespace
