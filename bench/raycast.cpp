@@ -276,8 +276,6 @@ int main()
             q->execute();
             scene->destroyQuery(q);
         });
-        Ogre::Entity* page = scene->getEntity("Ogre/MO" + std::string("0"));
-        (void)page;
         MeshInfo info;
         Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().getByName("page0_0", "General");
         size_t vertexCount = 0, indexCount = 0;

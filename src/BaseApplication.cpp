@@ -108,10 +108,19 @@ void BaseApplication::createViewports()
 {
     logProgress("*** CREATE VIEWPORT ***");
     Viewport* vp = mWindow->addViewport(mCamera, 0, 0, 0, 1, 1);
-    CompositorManager::getSingleton().addCompositor(vp, "blur", -1);
-    CompositorManager::getSingleton().setCompositorEnabled(vp, "blur", true);
+    addBlurCompositor(vp);
     vp->setBackgroundColour(ColourValue(0, 0, 0, 1));
     mCamera->setAspectRatio(Real(vp->getActualWidth()) / Real(vp->getActualHeight()));
+}
+
+void BaseApplication::addBlurCompositor(Viewport* vp)
+{
+    auto& compositors = CompositorManager::getSingleton();
+    if (compositors.hasCompositorChain(vp) &&
+        compositors.getCompositorChain(vp)->getCompositorPosition("blur") != CompositorChain::NPOS)
+        return;
+    if (compositors.addCompositor(vp, "blur", -1))
+        compositors.setCompositorEnabled(vp, "blur", true);
 }
 
 void BaseApplication::setupResources()
@@ -145,6 +154,8 @@ void BaseApplication::loadResources()
     logProgress("*** LOAD RESORCES ***");
     ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
     TextureManager::getSingleton().setDefaultNumMipmaps(5);
+    // The compositor script is only known once the groups are initialised here.
+    addBlurCompositor(mWindow->getViewport(0));
 }
 
 void BaseApplication::destroyScene() {}

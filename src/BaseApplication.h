@@ -82,6 +82,8 @@ public:
     LoadScreen* load;
 
 protected:
+    // Puts the "blur" post-process at the end of the viewport's chain once its script is known.
+    void addBlurCompositor(Viewport* vp);
     // Text of the statistics label: "FPS: " average frames per second, " Tri: " triangles.
     String statisticsText() const;
     // The statistics text last produced by the frame hook (empty before the first update).

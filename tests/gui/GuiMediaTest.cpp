@@ -303,7 +303,8 @@ TEST_F(GuiMedia, ControlsFitTheirParentsAndTheirText)
 }
 
 // Shows every window with the texts the running editor puts in, and writes /tmp/gui-shot.png;
-// the load screen goes to /tmp/gui-loading.png.
+// the tool window's other sheets go to /tmp/gui-shot-sheet1.png and -sheet2.png, the load screen
+// to /tmp/gui-loading.png.
 TEST_F(GuiMedia, Screenshot)
 {
     for (const char* name : {"w2", "w3", "w4", "WindowColorPanel"})
@@ -340,6 +341,16 @@ TEST_F(GuiMedia, Screenshot)
     MyGUI::InputManager::getInstance().injectMouseMove(200, 300, 0);
     renderFrames(3);
     screen_->writeContentsToFile("/tmp/gui-shot.png");
+    // The other two sheets of the tool window.
+    auto* tabs = gui_->findWidget<MyGUI::TabControl>("tabs");
+    tabs->setSmoothShow(false);
+    gui_->findWidget<MyGUI::ComboBox>("tb2/select")->addItem("diffuse - black");
+    gui_->findWidget<MyGUI::ComboBox>("tb2/select")->setIndexSelected(0);
+    for (size_t sheet : {1, 2}) {
+        tabs->setIndexSelected(sheet);
+        renderFrames(2);
+        screen_->writeContentsToFile("/tmp/gui-shot-sheet" + std::to_string(sheet) + ".png");
+    }
 
     widget("loading")->setVisible(true);
     renderFrames(2);

@@ -167,66 +167,83 @@ TEST_F(MeshesTest, NinjaWalksOnItsSkeletonFacingMinusZ)
     EXPECT_TRUE(footAt(0.0f).positionEquals(footAt(1.0f), 1e-3f));
 
     // Played through the entity as the walking code does it, the animation renders.
-    camera_->getParentSceneNode()->setPosition(0, 120, 400);
+    camera_->getParentSceneNode()->setFixedYawAxis(true);
+    camera_->getParentSceneNode()->setPosition(300, 140, -150);
     camera_->getParentSceneNode()->lookAt(Ogre::Vector3(0, 90, 0), Ogre::Node::TS_WORLD);
     walk->setEnabled(true);
     walk->setLoop(true);
     for (int i = 0; i < 3; ++i) {
         walk->addTime(0.3f);
         renderFrames(1);
+        window_->writeContentsToFile("/tmp/ninja-walk-" + std::to_string(i) + ".png");
     }
 }
 
-// Every mesh side by side, lit, into /tmp/meshes.png; each one must show up in its own column.
+// Every mesh side by side at its own size (the sphere enlarged), lit, into /tmp/meshes.png; each
+// one must show up in its own stretch of the picture.
 TEST_F(MeshesTest, AllMeshesRenderSideBySide)
 {
-    const int width = 1600, height = 560;
+    const int width = 1600, height = 520;
+    const float gap = 70.0f;
+    struct Placed {
+        float left, right;
+    };
+    std::vector<Placed> placed;
+    float cursor = 0.0f;
+    for (const MeshCase& c : kMeshes) {
+        const bool sphere = c.name == std::string("sphere.mesh");
+        const float scale = sphere ? 60.0f : 1.0f;
+        Ogre::Entity* entity = scene_->createEntity(c.name);
+        const Ogre::Vector3 size = entity->getMesh()->getBounds().getSize() * scale;
+        const float extent = std::max(size.x, size.z) * 0.9f;
+        Ogre::SceneNode* node = scene_->getRootSceneNode()->createChildSceneNode();
+        node->attachObject(entity);
+        node->setPosition(cursor + extent / 2, sphere ? 60.0f : 0.0f, 0);
+        node->setScale(scale, scale, scale);
+        node->yaw(Ogre::Degree(c.name == std::string("ninja.mesh") ? 215 : 25));
+        if (c.name == std::string("ninja.mesh")) {
+            entity->getAnimationState("Walk")->setEnabled(true);
+            entity->getAnimationState("Walk")->setTimePosition(0.2f);
+        }
+        placed.push_back({cursor, cursor + extent});
+        cursor += extent + gap;
+    }
+    const float viewWidth = cursor + gap, viewHeight = viewWidth * height / width;
+    const float centreX = cursor / 2 - gap / 2;
+
     Ogre::TexturePtr target = Ogre::TextureManager::getSingleton().createManual(
         "MeshesShot", Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D, width, height, 0, Ogre::PF_BYTE_RGB, Ogre::TU_RENDERTARGET);
     Ogre::RenderTarget* rt = target->getBuffer()->getRenderTarget();
     Ogre::Camera* camera = scene_->createCamera("shot");
-    scene_->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 0, 0))->attachObject(camera);
-    camera->setNearClipDistance(5);
     camera->setProjectionType(Ogre::PT_ORTHOGRAPHIC);
-    const float slot = 480.0f, viewWidth = slot * std::size(kMeshes);
-    camera->setOrthoWindow(viewWidth, viewWidth * height / width);
-    camera->getParentSceneNode()->setPosition(viewWidth / 2, 250, 3000);
-    camera->getParentSceneNode()->pitch(Ogre::Degree(-8));
+    camera->setOrthoWindow(viewWidth, viewHeight);
+    camera->setNearClipDistance(5);
+    // Looking slightly down; the ground line sits low in the picture.
+    const Ogre::Radian tilt = Ogre::Degree(10);
+    const Ogre::Vector3 look(centreX, 0.38f * viewHeight / Ogre::Math::Cos(tilt), 0);
+    Ogre::SceneNode* eye = scene_->getRootSceneNode()->createChildSceneNode(
+        look + Ogre::Vector3(0, Ogre::Math::Sin(tilt), Ogre::Math::Cos(tilt)) * 4000.0f);
+    eye->attachObject(camera);
+    eye->lookAt(look, Ogre::Node::TS_WORLD);
     Ogre::Viewport* vp = rt->addViewport(camera);
     const Ogre::ColourValue background(0.55f, 0.68f, 0.82f);
     vp->setBackgroundColour(background);
-
-    for (size_t i = 0; i < std::size(kMeshes); ++i) {
-        Ogre::Entity* entity = scene_->createEntity(kMeshes[i].name);
-        Ogre::SceneNode* node = scene_->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(slot * (i + 0.5f), 0, 0));
-        node->attachObject(entity);
-        node->yaw(Ogre::Degree(kMeshes[i].name == std::string("ninja.mesh") ? 200 : 25));
-        if (kMeshes[i].name == std::string("sphere.mesh")) {
-            node->setScale(60, 60, 60);
-            node->setPosition(slot * (i + 0.5f), 80, 0);
-        }
-        if (kMeshes[i].name == std::string("ninja.mesh")) {
-            node->setScale(2, 2, 2);
-            entity->getAnimationState("Walk")->setEnabled(true);
-            entity->getAnimationState("Walk")->setTimePosition(0.2f);
-        }
-    }
     rt->update();
     rt->writeContentsToFile("/tmp/meshes.png");
 
     Ogre::Image shot;
     shot.create(Ogre::PF_BYTE_RGB, width, height);
     rt->copyContentsToMemory(shot.getPixelBox(), shot.getPixelBox());
-    for (size_t i = 0; i < std::size(kMeshes); ++i) {
+    for (size_t i = 0; i < placed.size(); ++i) {
         SCOPED_TRACE(kMeshes[i].name);
+        auto column = [&](float x) { return static_cast<int>((x - (centreX - viewWidth / 2)) / viewWidth * width); };
         int drawn = 0;
-        const int x0 = static_cast<int>(width * i / std::size(kMeshes)), x1 = static_cast<int>(width * (i + 1) / std::size(kMeshes));
-        for (int y = 0; y < height; y += 2)
-            for (int x = x0; x < x1; x += 2) {
+        for (int y = 0; y < height; ++y)
+            for (int x = std::max(0, column(placed[i].left)); x < std::min(width, column(placed[i].right)); ++x) {
                 const Ogre::ColourValue c = shot.getColourAt(x, y, 0);
                 drawn += std::abs(c.r - background.r) + std::abs(c.g - background.g) + std::abs(c.b - background.b) > 0.1f;
             }
-        EXPECT_GT(drawn, 200);
+        EXPECT_GT(drawn, 60);
     }
     Ogre::TextureManager::getSingleton().remove(target);
 }

@@ -270,3 +270,27 @@ INSTANTIATE_TEST_SUITE_P(IndexWidths, MeshExtraction,
                          });
 
 } // namespace
+
+namespace {
+
+// The editor's meshes live in GPU buffers with shadow copies; casts read them back through locks.
+class RaycastOnGl : public testsupport::GlEngine {};
+
+TEST_F(RaycastOnGl, ReadsShadowedGpuBuffers)
+{
+    Ogre::MeshPtr mesh = TestMeshes::ground("ground", 50);
+    ASSERT_TRUE(mesh->getSubMesh(0)->vertexData->vertexBufferBinding->getBuffer(0)->hasShadowBuffer());
+    ASSERT_TRUE(mesh->getSubMesh(0)->indexData->indexBuffer->hasShadowBuffer());
+    Ogre::Entity* entity = scene_->createEntity(mesh);
+    entity->setQueryFlags(Ogre::Flags::GROUND_OBJ);
+    scene_->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 7, 0))->attachObject(entity);
+    renderFrames(1);
+
+    MyRaycast caster(2);
+    caster.setRayMask(Ogre::Flags::GROUND_OBJ);
+    Ogre::Vector3 result;
+    ASSERT_TRUE(caster.raycastFromPoint(Ogre::Vector3(3, 100, -4), Ogre::Vector3::NEGATIVE_UNIT_Y, result));
+    EXPECT_EQ(result, Ogre::Vector3(3, 7, -4));
+}
+
+} // namespace

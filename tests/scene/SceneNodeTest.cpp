@@ -5,6 +5,7 @@
 #include "MyMovableObject.h"
 #include "MySceneNode.h"
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +22,13 @@ public:
     static int destroyed;
 };
 int CountingListener::destroyed = 0;
+
+// Counts engine nodes (not MySceneNodes) as they are destroyed.
+class DestroyWatch : public Ogre::Node::Listener {
+public:
+    void nodeDestroyed(const Ogre::Node*) override { ++destroyed; }
+    int destroyed = 0;
+};
 
 class SceneNodeTest : public testsupport::HeadlessEngine {
 protected:
@@ -175,7 +183,13 @@ TEST_F(SceneNodeTest, DeletingAGroupAsTheWindowsDoLeavesTheRestAlone)
     Ogre::Entity* picked = cube("picked");
     part->attachObject(picked);
     group->attachObject(cube("body"));
-    Ogre::SceneNode* plainPart = group->createChildSceneNode("plainPart");
+    // Engine nodes in the group are destroyed through the manager that lists them.
+    DestroyWatch watch;
+    group->createChildSceneNode("plainPart")->setListener(&watch);
+    part->createChildSceneNode()->setListener(&watch);
+    // A plain node the manager does not list has another owner: it is only detached.
+    auto unlisted = std::make_unique<Ogre::SceneNode>(scene_);
+    part->addChild(unlisted.get());
     MySceneNode* other = node(root, "other", true);
     other->attachObject(cube("otherBody"));
 
@@ -186,8 +200,10 @@ TEST_F(SceneNodeTest, DeletingAGroupAsTheWindowsDoLeavesTheRestAlone)
 
     EXPECT_FALSE(scene_->hasEntity("body"));
     EXPECT_TRUE(scene_->hasEntity("picked"));
-    EXPECT_FALSE(scene_->hasSceneNode("plainPart")) << "a listed engine node goes through its manager";
-    (void)plainPart;
+    EXPECT_FALSE(scene_->hasSceneNode("plainPart"));
+    EXPECT_EQ(watch.destroyed, 2);
+    EXPECT_EQ(unlisted->getParent(), nullptr);
+    unlisted.reset();
     const std::set<std::string> names = treeNames();
     EXPECT_EQ(names.count("group") + names.count("part"), 0u);
     EXPECT_EQ(names.count("other"), 1u);

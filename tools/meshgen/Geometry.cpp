@@ -108,10 +108,15 @@ void Geometry::addCylinder(const Vector3& base, float height, float r0, float r1
     }
     for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) {
         const std::uint32_t b = first + s, t = first + ring + s;
-        if (r1 > 0.0f)
-            addTriangle(b, b + 1, t + 1);
-        if (r0 > 0.0f || r1 <= 0.0f)
+        // A zero radius collapses one ring to a point: keep only the triangle that is not flat.
+        if (r1 <= 0.0f)
+            addTriangle(b, b + 1, t);
+        else if (r0 <= 0.0f)
             addTriangle(b, t + 1, t);
+        else {
+            addTriangle(b, b + 1, t + 1);
+            addTriangle(b, t + 1, t);
+        }
     }
     auto cap = [&](float y, float r, bool up) {
         const Vector3 normal = up ? Vector3::UNIT_Y : Vector3::NEGATIVE_UNIT_Y;

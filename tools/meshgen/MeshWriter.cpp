@@ -11,8 +11,10 @@
 
 namespace {
 
-// Interleaved layout of every generated vertex: position, normal, RGBA bytes, one uv set.
-const std::size_t kVertexSize = 3 * 4 + 3 * 4 + 4 + 2 * 4;
+// Two interleaved streams: position and normal in source 0 (the part that skeletal animation
+// rewrites), tint and one uv set in source 1.
+const std::size_t kGeometrySize = 3 * 4 + 3 * 4;
+const std::size_t kSurfaceSize = 4 + 2 * 4;
 
 void putFloats(unsigned char*& out, std::initializer_list<float> values)
 {
@@ -26,6 +28,15 @@ unsigned char toByte(float channel)
 {
     const float clamped = channel < 0.0f ? 0.0f : (channel > 1.0f ? 1.0f : channel);
     return static_cast<unsigned char>(clamped * 255.0f + 0.5f);
+}
+
+Ogre::HardwareVertexBufferSharedPtr makeBuffer(std::size_t vertexSize, std::size_t count,
+                                               const std::vector<unsigned char>& bytes)
+{
+    Ogre::HardwareVertexBufferSharedPtr buffer = Ogre::HardwareBufferManager::getSingleton().createVertexBuffer(
+        vertexSize, count, Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY, true);
+    buffer->writeData(0, bytes.size(), bytes.data(), true);
+    return buffer;
 }
 
 } // namespace
@@ -42,31 +53,29 @@ Ogre::VertexData* MeshWriter::makeVertexData(const std::vector<const Geometry*>&
     data->vertexStart = 0;
     data->vertexCount = count;
     Ogre::VertexDeclaration* decl = data->vertexDeclaration;
-    std::size_t offset = 0;
-    offset += decl->addElement(0, offset, Ogre::VET_FLOAT3, Ogre::VES_POSITION).getSize();
-    offset += decl->addElement(0, offset, Ogre::VET_FLOAT3, Ogre::VES_NORMAL).getSize();
-    offset += decl->addElement(0, offset, Ogre::VET_UBYTE4_NORM, Ogre::VES_DIFFUSE).getSize();
-    offset += decl->addElement(0, offset, Ogre::VET_FLOAT2, Ogre::VES_TEXTURE_COORDINATES, 0).getSize();
-    if (offset != kVertexSize)
+    decl->addElement(0, 0, Ogre::VET_FLOAT3, Ogre::VES_POSITION);
+    decl->addElement(0, 12, Ogre::VET_FLOAT3, Ogre::VES_NORMAL);
+    decl->addElement(1, 0, Ogre::VET_UBYTE4_NORM, Ogre::VES_DIFFUSE);
+    decl->addElement(1, 4, Ogre::VET_FLOAT2, Ogre::VES_TEXTURE_COORDINATES, 0);
+    if (decl->getVertexSize(0) != kGeometrySize || decl->getVertexSize(1) != kSurfaceSize)
         throw std::logic_error("unexpected vertex size");
 
-    std::vector<unsigned char> bytes(count * kVertexSize);
-    unsigned char* out = bytes.data();
-    for (const Geometry* g : geometries) {
-        for (const GeneratedVertex& v : g->vertices) {
-            putFloats(out, {v.position.x, v.position.y, v.position.z});
-            putFloats(out, {v.normal.x, v.normal.y, v.normal.z});
-            *out++ = toByte(v.colour.r);
-            *out++ = toByte(v.colour.g);
-            *out++ = toByte(v.colour.b);
-            *out++ = toByte(v.colour.a);
-            putFloats(out, {v.uv.x, v.uv.y});
+    std::vector<unsigned char> geometry(count * kGeometrySize), surface(count * kSurfaceSize);
+    unsigned char* g = geometry.data();
+    unsigned char* s = surface.data();
+    for (const Geometry* part : geometries) {
+        for (const GeneratedVertex& v : part->vertices) {
+            putFloats(g, {v.position.x, v.position.y, v.position.z});
+            putFloats(g, {v.normal.x, v.normal.y, v.normal.z});
+            *s++ = toByte(v.colour.r);
+            *s++ = toByte(v.colour.g);
+            *s++ = toByte(v.colour.b);
+            *s++ = toByte(v.colour.a);
+            putFloats(s, {v.uv.x, v.uv.y});
         }
     }
-    Ogre::HardwareVertexBufferSharedPtr buffer = Ogre::HardwareBufferManager::getSingleton().createVertexBuffer(
-        kVertexSize, count, Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY, true);
-    buffer->writeData(0, bytes.size(), bytes.data(), true);
-    data->vertexBufferBinding->setBinding(0, buffer);
+    data->vertexBufferBinding->setBinding(0, makeBuffer(kGeometrySize, count, geometry));
+    data->vertexBufferBinding->setBinding(1, makeBuffer(kSurfaceSize, count, surface));
     return data;
 }
 

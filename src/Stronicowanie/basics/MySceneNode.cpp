@@ -4,11 +4,11 @@
 #include "ListenerNode.h"
 
 #include <OgreCamera.h>
+#include <OgreException.h>
 #include <OgreSceneManager.h>
 
 #include <map>
 #include <set>
-#include <vector>
 
 namespace Ogre {
 
@@ -73,13 +73,13 @@ MySceneNode::~MySceneNode()
         // The manager forgets auto-tracking only for the nodes in its registry.
         if (mAutoTrackTarget)
             setAutoTracking(false);
-        for (const auto& camera : mCreator->getCameras()) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        for (const auto& camera : mCreator->getCameras()) {
             if (camera.second->getAutoTrackTarget() == this)
                 camera.second->setAutoTracking(false);
-#pragma GCC diagnostic pop
         }
+#pragma GCC diagnostic pop
     }
     if (auto* listener = dynamic_cast<ListenerNode*>(getListener())) {
         setListener(nullptr);
@@ -112,22 +112,15 @@ void MySceneNode::destroyAllAttachedMovableObjects()
 
 void MySceneNode::destroyAllNodes()
 {
-    const ChildNodeMap children = getChildren();
-    for (Node* child : children) {
-        if (!child)
-            continue;
-        if (auto* mine = dynamic_cast<MySceneNode*>(child))
-            mine->destroyAllNodes();
-        else if (auto* plain = dynamic_cast<SceneNode*>(child))
-            destroyPlainSubtree(plain);
-    }
+    destroyChildren(this);
     if (mParent)
         mParent->removeChild(this);
     delete this;
 }
 
-void MySceneNode::destroyPlainSubtree(SceneNode* node)
+void MySceneNode::destroyChildren(Node* node)
 {
+    // Destroying a child changes the parent's child list: walk a copy.
     const ChildNodeMap children = node->getChildren();
     for (Node* child : children) {
         if (auto* mine = dynamic_cast<MySceneNode*>(child))
@@ -135,13 +128,21 @@ void MySceneNode::destroyPlainSubtree(SceneNode* node)
         else if (auto* plain = dynamic_cast<SceneNode*>(child))
             destroyPlainSubtree(plain);
     }
+}
+
+void MySceneNode::destroyPlainSubtree(SceneNode* node)
+{
+    destroyChildren(node);
     if (Node* parent = node->getParent())
         parent->removeChild(node);
-    // A plain node is freed by the manager that lists it; one it does not list has an
-    // owner elsewhere and is only taken out of the tree.
-    SceneManager* creator = node->getCreator();
-    if (creator && creator->getSceneNode(node->getName(), false) == node)
-        creator->destroySceneNode(node);
+    // A plain node is freed by the manager that lists it. One it does not list (the manager
+    // answers "not found") has an owner elsewhere and is only taken out of the tree.
+    if (SceneManager* creator = node->getCreator()) {
+        try {
+            creator->destroySceneNode(node);
+        } catch (const ItemIdentityException&) {
+        }
+    }
 }
 
 } // namespace Ogre

@@ -35,6 +35,7 @@ private:
     class SceneShutdown;
 
     void track();
+    static void destroyChildren(Node* node);
     // Destroys a node that is not a MySceneNode together with its subtree.
     static void destroyPlainSubtree(SceneNode* node);
 };

@@ -1,0 +1,60 @@
+#include "AppFixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+bool TestApplication::configure()
+{
+    if (!mRoot->restoreConfig())
+        return false;
+    mWindow = mRoot->initialise(true, "OGRE Render Window", "");
+    return true;
+}
+
+void StartedApp::SetUp()
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "these tests need an X display (./test starts Xvfb)";
+    folder_ = std::make_unique<testsupport::WorkFolder>();
+    previousDir_ = std::filesystem::current_path().string();
+    std::filesystem::current_path(folder_->path());
+    // The engine log goes to "Ogre.log" only, not to the console.
+    logs_ = std::make_unique<Ogre::LogManager>();
+    logs_->createLog("Ogre.log", true, false, false);
+    app_ = std::make_unique<TestApplication>();
+    app_->mResourcesCfg = "resources.cfg";
+    app_->mPluginsCfg = "plugins.cfg";
+    ASSERT_TRUE(app_->setup());
+}
+
+void StartedApp::TearDown()
+{
+    app_.reset();
+    logs_.reset();
+    if (!previousDir_.empty())
+        std::filesystem::current_path(previousDir_);
+    folder_.reset();
+}
+
+void StartedApp::xdotool(const std::string& args)
+{
+    unsigned long window = 0;
+    app_->mWindow->getCustomAttribute("WINDOW", &window);
+    const std::string cmd = "xdotool " + args + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+void StartedApp::captureInput()
+{
+    app_->mKeyboard->capture();
+    app_->mMouse->capture();
+}
+
+Ogre::FrameEvent StartedApp::frame(float seconds) const
+{
+    Ogre::FrameEvent evt;
+    evt.timeSinceLastEvent = seconds;
+    evt.timeSinceLastFrame = seconds;
+    return evt;
+}

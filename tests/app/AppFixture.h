@@ -1,0 +1,31 @@
+#pragma once
+
+#include "TutorialApplication.h"
+#include "TestEngine.h"
+
+#include <memory>
+#include <string>
+
+// The real application started in a fresh working folder, as ./run starts it, except that the
+// configuration dialog is skipped: the settings ./run wrote to "ogre.cfg" are used as they stand.
+class TestApplication : public TutorialApplication {
+public:
+    bool configure() override;
+    using BaseApplication::mLastStatistics;
+};
+
+class StartedApp : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Sends X key presses/releases or pointer moves to the render window and lets OIS read them.
+    void xdotool(const std::string& args);
+    void captureInput();
+    Ogre::FrameEvent frame(float seconds) const;
+
+    std::unique_ptr<testsupport::WorkFolder> folder_;
+    std::unique_ptr<Ogre::LogManager> logs_;
+    std::string previousDir_;
+    std::unique_ptr<TestApplication> app_;
+};

@@ -1,0 +1,82 @@
+# Shared steps of the end-to-end tests: a fresh working folder, the real editor started in it,
+# the configuration dialog answered with the mouse, screenshots and the exit status.
+# Arguments of every test: EDITOR SOURCE_DIR BUILD_DIR XCLOSE
+set -u
+EDITOR=$1
+SOURCE_DIR=$2
+BUILD_DIR=$3
+XCLOSE=$4
+WORLD=$(mktemp -d /tmp/editor-e2e.XXXXXX)
+EDITOR_PID=""
+ARTIFACTS=${E2E_ARTIFACTS:-$BUILD_DIR/e2e-artifacts}
+mkdir -p "$ARTIFACTS"
+
+cleanup() {
+    [ -z "$EDITOR_PID" ] || kill -9 "$EDITOR_PID" 2>/dev/null || true
+    [ -n "${E2E_KEEP:-}" ] || rm -rf "$WORLD"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -f "$WORLD/stderr.txt" ] && { echo "--- editor stderr:" >&2; tail -20 "$WORLD/stderr.txt" >&2; }
+    exit 1
+}
+
+bash "$SOURCE_DIR/scripts/prepare-world.sh" "$BUILD_DIR" "$WORLD" || fail "could not prepare $WORLD"
+
+start_editor() {
+    (cd "$WORLD" && exec "$EDITOR" >"$WORLD/stdout.txt" 2>"$WORLD/stderr.txt") &
+    EDITOR_PID=$!
+}
+
+# Prints the id of the first window with this title, waiting up to $2 seconds.
+wait_window() {
+    local id
+    for _ in $(seq $(( ${2:-30} * 5 ))); do
+        id=$(xdotool search --name "^$1\$" 2>/dev/null | head -1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        kill -0 "$EDITOR_PID" 2>/dev/null || return 1
+        sleep 0.2
+    done
+    return 1
+}
+
+# Clicks a button of the configuration dialog ("Accept" or "Cancel") at its place in the 500x380 dialog.
+answer_dialog() {
+    local dialog
+    dialog=$(wait_window "Rendering Settings" 30) || fail "the configuration dialog did not appear"
+    sleep 0.5
+    case "$1" in
+        Accept) xdotool mousemove --window "$dialog" 433 353 click 1 ;;
+        Cancel) xdotool mousemove --window "$dialog" 371 353 click 1 ;;
+    esac
+}
+
+# Waits for the editor to end (up to $1 seconds) and prints its exit status.
+wait_exit() {
+    for _ in $(seq $(( ${1:-30} * 5 ))); do
+        kill -0 "$EDITOR_PID" 2>/dev/null || break
+        sleep 0.2
+    done
+    kill -0 "$EDITOR_PID" 2>/dev/null && fail "the editor did not end"
+    local status=0
+    wait "$EDITOR_PID" || status=$?
+    EDITOR_PID=""
+    echo "$status"
+}
+
+# Saves a screenshot of a window to $ARTIFACTS/$2.png and prints its path.
+shot() {
+    local file="$ARTIFACTS/$2.png"
+    import -window "$1" "$file" || fail "no screenshot of window $1"
+    echo "$file"
+}
+
+# Mean brightness (0..1) of a region WxH+X+Y of an image.
+brightness() { convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info:; }
+# Standard deviation of brightness in a region: 0 for a uniform area.
+contrast() { convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:standard_deviation]' info:; }
+# Number of pixels that differ between two images.
+changed_pixels() { compare -metric AE -fuzz 5% "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
+above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
