@@ -247,8 +247,10 @@ int main()
                     caster.raycastFromPoint(ray, point);
             }));
         }
-        std::printf("  %-44s median %6.1f us, p90 %6.1f us, max %6.1f us (%d of %zu mouse rays hit)\n", label,
-                    median(perRay), percentile(perRay, 0.9), percentile(perRay, 1.0), hits, mouseRays.size());
+        const auto slow = std::count_if(perRay.begin(), perRay.end(), [](double us) { return us >= 30; });
+        std::printf("  %-44s median %6.1f us, p90 %6.1f us, max %6.1f us (%d of %zu mouse rays hit, %d at 30 us or more)\n",
+                    label, median(perRay), percentile(perRay, 0.9), percentile(perRay, 1.0), hits, mouseRays.size(),
+                    static_cast<int>(slow));
         return median(perRay);
     };
 

@@ -13,11 +13,11 @@ src_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 plugin_dir=$(pkg-config --variable=plugindir OGRE)
 font_dir=/usr/share/fonts/truetype/dejavu
 
+# FreeImage reads every image the editor uses and also writes JPEG (the screenshots).
 cat > "$world_dir/plugins.cfg" <<CFG
 # Written by prepare-world.sh
 PluginFolder=$plugin_dir
 Plugin=RenderSystem_GL
-Plugin=Codec_STBI
 Plugin=Codec_FreeImage
 Plugin=Plugin_ParticleFX
 CFG

@@ -38,11 +38,17 @@ void StartedApp::TearDown()
 
 void StartedApp::xdotool(const std::string& args)
 {
-    unsigned long window = 0;
-    app_->mWindow->getCustomAttribute("WINDOW", &window);
     const std::string cmd = "xdotool " + args + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+void StartedApp::pointTo(int x, int y)
+{
+    unsigned long window = 0;
+    app_->mWindow->getCustomAttribute("WINDOW", &window);
+    xdotool("mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " + std::to_string(y));
+    captureInput();
 }
 
 void StartedApp::captureInput()

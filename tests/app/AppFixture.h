@@ -22,6 +22,8 @@ protected:
     // Sends X key presses/releases or pointer moves to the render window and lets OIS read them.
     void xdotool(const std::string& args);
     void captureInput();
+    // Moves the real X pointer to (x, y) in the render window and lets OIS read it.
+    void pointTo(int x, int y);
     Ogre::FrameEvent frame(float seconds) const;
 
     std::unique_ptr<testsupport::WorkFolder> folder_;

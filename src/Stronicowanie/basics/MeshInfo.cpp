@@ -23,8 +23,6 @@ void copyPositions(const Ogre::VertexData* data, Ogre::Vector3* out, const Ogre:
         data->vertexBufferBinding->getBuffer(element->getSource());
     const size_t stride = buffer->getVertexSize();
 
-    // Reads go through the lock so that buffers kept on the GPU answer from their shadow copy.
-    Ogre::HardwareBufferLockGuard lock(buffer.get(), Ogre::HardwareBuffer::HBL_READ_ONLY);
     // orientation * (p * scale) + position as one matrix: rotation columns scaled per axis.
     // The same transform, without a quaternion product per vertex.
     Ogre::Matrix3 m;
@@ -33,6 +31,9 @@ void copyPositions(const Ogre::VertexData* data, Ogre::Vector3* out, const Ogre:
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             a[r][c] = m[r][c] * scale[c];
+
+    // Reads go through the lock so that buffers kept on the GPU answer from their shadow copy.
+    Ogre::HardwareBufferLockGuard lock(buffer.get(), Ogre::HardwareBuffer::HBL_READ_ONLY);
 
     const unsigned char* vertex =
         static_cast<const unsigned char*>(lock.pData) + data->vertexStart * stride + element->getOffset();
