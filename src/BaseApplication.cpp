@@ -46,6 +46,7 @@ BaseApplication::~BaseApplication()
     }
     if (mWindow) {
         OgreBites::WindowEventUtilities::removeWindowEventListener(mWindow, this);
+        OgreBites::WindowEventUtilities::_removeRenderWindow(mWindow);
         windowClosed(mWindow);
     }
     delete mRoot;
@@ -175,6 +176,8 @@ void BaseApplication::createMyGUI()
     mKeyboard->setEventCallback(this);
 
     windowResized(mWindow);
+    // The message pump only looks at windows it was told about.
+    OgreBites::WindowEventUtilities::_addRenderWindow(mWindow);
     OgreBites::WindowEventUtilities::addWindowEventListener(mWindow, this);
 
     // MyGUI only logs a missing core file and then runs without skins; refuse to start instead.

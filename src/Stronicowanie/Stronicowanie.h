@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LayersTextures.h"
+#include "MyRaycast.h"
 #include "Strona.h"
 #include "Terrain.h"
 
@@ -17,7 +18,7 @@ namespace Ogre {
 // The page manager: keeps the terrain pages around the viewer alive (built when closer than
 // `radius` cells, destroyed when farther than 2 x `radius`), and owns the heightmap and the
 // layer map the pages are made from.
-class Stronicowanie {
+class Stronicowanie : public MyRaycast {
 public:
     explicit Stronicowanie(SceneNode* bigPlain);
     // Destroys every page and both stores.

@@ -26,6 +26,7 @@ fail() {
 bash "$SOURCE_DIR/scripts/prepare-world.sh" "$BUILD_DIR" "$WORLD" || fail "could not prepare $WORLD"
 
 start_editor() {
+    "$XCLOSE" --intern || fail "no X server on DISPLAY=${DISPLAY:-}"
     (cd "$WORLD" && exec "$EDITOR" >"$WORLD/stdout.txt" 2>"$WORLD/stderr.txt") &
     EDITOR_PID=$!
 }
@@ -53,17 +54,17 @@ answer_dialog() {
     esac
 }
 
-# Waits for the editor to end (up to $1 seconds) and prints its exit status.
+# Waits for the editor to end (up to $1 seconds) and sets EXIT_STATUS to its exit status.
+# (Not a command substitution: only this shell can wait for its own child.)
 wait_exit() {
     for _ in $(seq $(( ${1:-30} * 5 ))); do
         kill -0 "$EDITOR_PID" 2>/dev/null || break
         sleep 0.2
     done
     kill -0 "$EDITOR_PID" 2>/dev/null && fail "the editor did not end"
-    local status=0
-    wait "$EDITOR_PID" || status=$?
+    EXIT_STATUS=0
+    wait "$EDITOR_PID" || EXIT_STATUS=$?
     EDITOR_PID=""
-    echo "$status"
 }
 
 # Saves a screenshot of a window to $ARTIFACTS/$2.png and prints its path.

@@ -6,8 +6,8 @@ source "$(dirname "$0")/lib.sh"
 sed -i '\|/media/gui$|d' "$WORLD/resources.cfg"
 start_editor
 answer_dialog Accept
-status=$(wait_exit 60)
-[ "$status" -ne 0 ] || fail "a fatal error ended the editor with status 0"
+wait_exit 60
+[ "$EXIT_STATUS" -ne 0 ] || fail "a fatal error ended the editor with status 0"
 grep -qx "An exception has occured!" "$WORLD/stderr.txt" || fail "no error caption on standard error"
 grep -q "MyGUI_Core.xml" "$WORLD/stderr.txt" || fail "the error does not name the missing file"
 echo "PASS"

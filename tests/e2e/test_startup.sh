@@ -16,8 +16,8 @@ above "$(contrast "$image" 1000x600+10+100)" 0.005 || fail "the 3D view is one f
 xclose_status=0
 "$XCLOSE" "$window" || xclose_status=$?
 [ "$xclose_status" -eq 0 ] || fail "could not ask the window to close"
-status=$(wait_exit 30)
-[ "$status" -eq 0 ] || fail "closing the window ended the editor with status $status"
+wait_exit 30
+[ "$EXIT_STATUS" -eq 0 ] || fail "closing the window ended the editor with status $EXIT_STATUS"
 
 [ -f "$WORLD/MyGUI.log" ] || fail "no MyGUI.log"
 expected=("*** CHOICE SCENEMANAGER ***" "*** CREATE CMERA ***" "*** CREATE VIEWPORT ***" "*** LOAD RESORCES ***" "*** Initializing GUI ***")

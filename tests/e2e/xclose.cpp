@@ -1,20 +1,29 @@
 // Asks an X window to close the way a window manager's close button does (WM_DELETE_WINDOW).
 // Usage: xclose WINDOW_ID
+//        xclose --intern    creates the WM_DELETE_WINDOW atom, as a running window manager has
+//                           done on a desktop; the engine only looks the atom up when it starts,
+//                           so on a bare X server the close request needs it to exist beforehand.
 #include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 int main(int argc, char** argv)
 {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: xclose WINDOW_ID\n");
+        std::fprintf(stderr, "usage: xclose WINDOW_ID | --intern\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "xclose: cannot open the X display\n");
         return 1;
+    }
+    if (std::string(argv[1]) == "--intern") {
+        XInternAtom(display, "WM_DELETE_WINDOW", False);
+        XCloseDisplay(display);
+        return 0;
     }
     XEvent event{};
     event.xclient.type = ClientMessage;

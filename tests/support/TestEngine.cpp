@@ -58,8 +58,6 @@ void GlEngine::addProjectMedia()
     addLocation(MEDIA_BUILD_DIR "/gui", "General");
     addLocation(MEDIA_SOURCE_DIR "/world", "General");
     addLocation(MEDIA_BUILD_DIR "/world", "General");
-    addLocation(MEDIA_SOURCE_DIR "/seed", "General");
-    addLocation(MEDIA_BUILD_DIR "/seed", "General");
     addLocation(FONT_DIR, "General");
     addLocation(MEDIA_SOURCE_DIR "/objects", "Objects");
     addLocation(MEDIA_SOURCE_DIR "/otherobjects", "OtherObjects");

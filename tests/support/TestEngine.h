@@ -35,7 +35,8 @@ protected:
     void TearDown() override;
     void renderFrames(int count);
 
-    // Adds the project's read-only media folders (GUI, world, generated) and the font folder
+    // Adds the project's read-only media folders (GUI, world, generated; not the seed files of a
+    // working folder's "Media/") and the font folder
     // to "General", and the template folders to "Objects"/"OtherObjects". Call before initialising groups.
     static void addProjectMedia();
 

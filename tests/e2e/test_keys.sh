@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Keys as a user presses them: R shows the wireframe, Print Screen saves a screenshot, Escape ends.
+source "$(dirname "$0")/lib.sh"
+
+start_editor
+answer_dialog Accept
+window=$(wait_window "OGRE Render Window" 60) || fail "no render window after Accept"
+sleep 4
+xdotool mousemove --window "$window" 600 450
+sleep 1
+
+# Prints the newest screenshot the editor has written into the working folder.
+newest_screenshot() { ls -t "$WORLD"/screenshot*.jpg 2>/dev/null | head -1; }
+# Presses Print Screen and waits for a new screenshot file; prints its path.
+print_screen() {
+    local before
+    before=$(ls "$WORLD"/screenshot*.jpg 2>/dev/null | wc -l)
+    xdotool key Print
+    for _ in $(seq 50); do
+        [ "$(ls "$WORLD"/screenshot*.jpg 2>/dev/null | wc -l)" -gt "$before" ] && break
+        sleep 0.2
+    done
+    [ "$(ls "$WORLD"/screenshot*.jpg 2>/dev/null | wc -l)" -gt "$before" ] ||
+        fail "Print Screen wrote no new screenshot*.jpg into the working folder"
+    sleep 0.5
+    newest_screenshot
+}
+
+solid=$(print_screen)
+identify -format '%m %w %h' "$solid" | grep -q '^JPEG 1024 768$' || fail "$solid is not a 1024x768 JPEG"
+cp "$solid" "$ARTIFACTS/keys-solid.jpg"
+
+xdotool key r
+sleep 1
+wireframe=$(print_screen)
+cp "$wireframe" "$ARTIFACTS/keys-wireframe.jpg"
+# The ground's filled triangles become lines: most of the 3D view changes.
+changed=$(compare -metric AE "$solid" "$wireframe" null: 2>&1 | cut -d' ' -f1)
+[ "${changed%.*}" -gt 100000 ] || fail "R changed only $changed pixels (see $ARTIFACTS/keys-*.jpg)"
+
+xdotool key Escape
+wait_exit 30
+[ "$EXIT_STATUS" -eq 0 ] || fail "Escape ended the editor with status $EXIT_STATUS"
+echo "PASS"
