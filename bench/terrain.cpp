@@ -163,6 +163,8 @@ int main()
     sunNode->attachObject(sun);
 
     ProjectMedia::addProjectMedia();
+    // The default world's heightmap and layer map, as a new working folder gets them.
+    Ogre::ResourceGroupManager::getSingleton().addResourceLocation(MEDIA_BUILD_DIR "/seed", "FileSystem", "General");
     std::random_device rd;
     const std::string folder =
         (std::filesystem::temp_directory_path() / ("bench-terrain-" + std::to_string(rd()))).string();

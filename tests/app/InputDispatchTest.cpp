@@ -4,6 +4,7 @@
 #include "MyMovableObject.h"
 #include "MySceneNode.h"
 #include "SdkCameraMan.h"
+#include "Stronicowanie.h"
 
 #include <MyGUI.h>
 
@@ -197,6 +198,29 @@ TEST_F(InputDispatchTest, AxisLockedDragMovesOnlyThatCoordinate)
     state.Z.abs = 3;
     app_->mouseReleased(OIS::MouseEvent(app_->mMouse, state), OIS::MB_Middle);
     EXPECT_EQ(data()->mouseHitPos, Ogre::Vector3(700, 600, 3));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InputDispatchTest, PagesFollowTheCameraEveryFrame)
+{
+    Ogre::Stronicowanie* ground = app_->st;
+    ASSERT_NE(ground, nullptr);
+    EXPECT_EQ(data()->ground, ground);
+    EXPECT_EQ(app_->mSceneMgr->getSceneNode("Kafle"), app_->bigPlain);
+    EXPECT_EQ(ground->lista.size(), 69u) << "the start disc around the player's start";
+    EXPECT_TRUE(ground->findPlaneOnList(0, 0));
+
+    data()->freeMode = 2;
+    app_->mCamera->setPosition(Ogre::Vector3(-9000, 300, -9000));
+    EXPECT_TRUE(app_->frameRenderingQueued(frame(0.016f)));
+    EXPECT_TRUE(ground->findPlaneOnList(-9, -9));
+    EXPECT_TRUE(ground->findPlaneOnList(-5, -9));
+    EXPECT_FALSE(ground->findPlaneOnList(0, 0)) << "pages left behind are destroyed";
+    EXPECT_FALSE(app_->mSceneMgr->hasEntity("GroundEntityx:500y:500"));
+    Ogre::Root::getSingleton().renderOneFrame();
 }
 
 } // namespace
