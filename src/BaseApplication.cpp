@@ -1,6 +1,7 @@
 #include "BaseApplication.h"
 
 #include "DataConnector.h"
+#include "Interface.h"
 #include "LoadScreen.h"
 #include "MyMovableObject.h"
 #include "MySceneNode.h"
@@ -220,6 +221,12 @@ void BaseApplication::createFrameListener()
     layouts.loadLayout("objectinfo.layout");
     layouts.loadLayout("lightinfo.layout");
 
+    inter = new ::Gui::Interface(mGUI);
+    inter->setStronicowanie(st);
+    inter->setWindowWidth(mWindow->getWidth());
+    inter->setPlayer(player);
+    inter->clickMenu(mGUI->findWidget<MyGUI::Button>("button4"));
+
     load->hide();
     mRoot->addFrameListener(this);
 }
@@ -274,13 +281,15 @@ bool BaseApplication::frameRenderingQueued(const FrameEvent& evt)
     mMouse->capture();
 
     // Paging follows the player in walk mode and the camera in the edit modes; until the
-    // player exists it follows the camera in every mode.
-    if (st)
-        st->dodajStrone(mCamera->getPosition());
+    // player exists it follows the camera in every mode. The label shows the viewer's place
+    // (the 3D pointer's in the edit modes, once the pointer exists).
+    st->dodajStrone(mCamera->getPosition());
+    inter->setCORD(mCamera->getPosition());
 
     if (oldTime > 2) {
         oldTime = 0;
         mLastStatistics = statisticsText();
+        inter->setFPS(mLastStatistics);
     }
     oldTime += evt.timeSinceLastFrame;
     return true;

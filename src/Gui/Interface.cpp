@@ -1,0 +1,185 @@
+#include "Interface.h"
+
+#include "LayersTextures.h"
+#include "Stronicowanie.h"
+#include "Terrain.h"
+
+#include <OgreLogManager.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreStringConverter.h>
+
+#include <algorithm>
+#include <cctype>
+#include <iostream>
+
+namespace Gui {
+
+namespace {
+
+const char* const MODE_BUTTONS[] = {"button1", "button2", "button3", "button4"};
+
+} // namespace
+
+Interface::Interface(MyGUI::Gui* gui)
+    : mGUI(gui), str(nullptr), fps(nullptr), loc(nullptr), player(nullptr), listbox(nullptr),
+      cp(nullptr), sob(nullptr), lin(nullptr)
+{
+    mGUI->findWidget<MyGUI::Button>("tb1/save")->eventMouseButtonClick += MyGUI::newDelegate(this, &Interface::tb1SaveToFile);
+    mGUI->findWidget<MyGUI::Button>("w2/zamknij")->eventMouseButtonClick += MyGUI::newDelegate(this, &Interface::tb1OknoZamknij);
+    mGUI->findWidget<MyGUI::Button>("tb1/showbox")->eventMouseButtonClick += MyGUI::newDelegate(this, &Interface::tb1ShowBox);
+    for (const char* bar : {"tb1/bar/size", "tb2/bar/size"})
+        mGUI->findWidget<MyGUI::ScrollBar>(bar)->eventScrollChangePosition += MyGUI::newDelegate(this, &Interface::tb1ScrollSize);
+    for (const char* bar : {"tb1/bar/height", "tb2/bar/height"})
+        mGUI->findWidget<MyGUI::ScrollBar>(bar)->eventScrollChangePosition += MyGUI::newDelegate(this, &Interface::tb1ScrollHeight);
+
+    MyGUI::ComboBox* sets = mGUI->findWidget<MyGUI::ComboBox>("tb3/combo");
+    sets->setIndexSelected(0);
+    sets->setComboModeDrop(true);
+    sets->eventComboAccept = MyGUI::newDelegate(this, &Interface::tb3Select);
+
+    MyGUI::ComboBox* layers = mGUI->findWidget<MyGUI::ComboBox>("tb2/select");
+    layers->addItem("diffuse - black");
+    layers->addItem("alpha0 - grass");
+    layers->addItem("alpha1 - rock");
+    layers->setIndexSelected(0);
+    layers->setComboModeDrop(true);
+    layers->eventComboAccept = MyGUI::newDelegate(this, &Interface::tb2Select);
+
+    mGUI->findWidget<MyGUI::Button>("tb3/insert")->eventMouseButtonClick += MyGUI::newDelegate(this, &Interface::tb3InsertObject);
+    for (const char* name : MODE_BUTTONS)
+        mGUI->findWidget<MyGUI::Button>(name)->eventMouseButtonClick += MyGUI::newDelegate(this, &Interface::clickMenu);
+
+    for (const char* name : {"w3", "w4"}) {
+        MyGUI::Window* window = mGUI->findWidget<MyGUI::Window>(name);
+        window->setVisible(false);
+        window->eventWindowButtonPressed += MyGUI::newDelegate(this, &Interface::closeWindow);
+    }
+
+    listbox = mGUI->findWidget<MyGUI::ListBox>("tb3/list");
+    tb3Select(sets, 0);
+    fps = mGUI->findWidget<MyGUI::TextBox>("fps");
+    loc = mGUI->findWidget<MyGUI::TextBox>("loc");
+    // The colour panel and the object and light windows are created here once they exist.
+    mGUI->findWidget<MyGUI::MenuItem>("pop/ambient")->eventMouseButtonClick += MyGUI::newDelegate(this, &Interface::clickShowPanelColor);
+}
+
+void Interface::setStronicowanie(Ogre::Stronicowanie* s) { str = s; }
+
+void Interface::setPlayer(Ogre::Player* p) { player = p; }
+
+void Interface::setWindowWidth(unsigned int w)
+{
+    fps->setPosition(int(w) - 200, fps->getTop());
+    MyGUI::Widget* bar = mGUI->findWidget<MyGUI::Widget>("pop");
+    bar->setSize(int(w), bar->getHeight());
+}
+
+void Interface::setFPS(std::string text) { fps->setCaption(text); }
+
+void Interface::setCORD(Ogre::Vector3 v)
+{
+    loc->setCaption("X: " + Ogre::StringConverter::toString(v.x) + " \nY: " +
+                    Ogre::StringConverter::toString(v.y) + "\nZ: " + Ogre::StringConverter::toString(v.z));
+}
+
+void Interface::clickMenu(MyGUI::Widget* sender)
+{
+    for (const char* name : MODE_BUTTONS)
+        mGUI->findWidget<MyGUI::Widget>(name)->setColour(MyGUI::Colour::White);
+    sender->setColour(MyGUI::Colour::Green);
+
+    DataConnector* data = getDataConnector();
+    MyGUI::TabControl* tabs = mGUI->findWidget<MyGUI::TabControl>("tabs");
+    const std::string& name = sender->getName();
+    if (name == "button1") {
+        data->freeMode = 3;
+        str->setSelectedLayer(0);
+        tabs->setIndexSelected(0);
+        std::cout << "Edit map " << std::endl;
+    } else if (name == "button2") {
+        data->freeMode = 2;
+        str->setSelectedLayer(1);
+        tabs->setIndexSelected(1);
+        mGUI->findWidget<MyGUI::ComboBox>("tb2/select")->setIndexSelected(0);
+        std::cout << "Edit texture " << std::endl;
+    } else if (name == "button3") {
+        data->freeMode = 4;
+        tabs->setIndexSelected(2);
+        std::cout << "Edit objects " << std::endl;
+    } else {
+        data->freeMode = 1;
+        tabs->setIndexSelected(0);
+        // The player places the camera behind itself here once the player exists.
+        std::cout << "Walk " << std::endl;
+    }
+}
+
+void Interface::tb1SaveToFile(MyGUI::Widget*)
+{
+    Ogre::LogManager::getSingleton().logMessage(" == Button hit - SaveToFile ==");
+    str->getLayersTexturesPtr()->save();
+    str->getTerrainPtr()->saveTerrainData();
+    // The scene file is written here too once the scene saver exists.
+    mGUI->findWidget<MyGUI::Window>("w2")->setVisible(true);
+}
+
+void Interface::tb1OknoZamknij(MyGUI::Widget*) { mGUI->findWidget<MyGUI::Window>("w2")->setVisible(false); }
+
+void Interface::tb1ShowBox(MyGUI::Widget* sender)
+{
+    MyGUI::Button* box = sender->castType<MyGUI::Button>();
+    box->setStateSelected(!box->getStateSelected());
+    str->setAllBoundinBoxes(box->getStateSelected());
+}
+
+MyGUI::TextBox* Interface::sheetLabel(const std::string& prefix)
+{
+    const size_t sheet = mGUI->findWidget<MyGUI::TabControl>("tabs")->getIndexSelected();
+    return mGUI->findWidget<MyGUI::TextBox>(prefix + std::to_string(sheet));
+}
+
+void Interface::tb1ScrollSize(MyGUI::ScrollBar*, size_t position)
+{
+    DataConnector* data = getDataConnector();
+    data->painSize = std::uint32_t(position);
+    sheetLabel("label/size")->setCaption("Size (" + std::to_string(data->painSize) + ")");
+}
+
+void Interface::tb1ScrollHeight(MyGUI::ScrollBar* sender, size_t position)
+{
+    DataConnector* data = getDataConnector();
+    data->painHeight = std::int32_t(position) - std::int32_t(sender->getScrollRange() / 2);
+    sheetLabel("label/height")->setCaption("Height (" + std::to_string(data->painHeight) + ")");
+}
+
+void Interface::tb2Select(MyGUI::ComboBox*, size_t index) { str->setSelectedLayer(int(index) + 1); }
+
+void Interface::tb3Select(MyGUI::ComboBox*, size_t index)
+{
+    listbox->removeAllItems();
+    const char* group = index == 0 ? "Objects" : index == 1 ? "OtherObjects" : nullptr;
+    if (!group)
+        return;
+    Ogre::StringVectorPtr names = Ogre::ResourceGroupManager::getSingleton().listResourceNames(group, false);
+    for (const std::string& name : *names) {
+        std::string lower = name;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if (lower.size() >= 5 && lower.compare(lower.size() - 5, 5, ".oxml") == 0)
+            listbox->addItem(name);
+    }
+}
+
+void Interface::tb3InsertObject(MyGUI::Widget*)
+{
+    // Inserting a template at the 3D pointer needs the scene loader and the pointer; until they
+    // exist the button does nothing.
+}
+
+void Interface::clickShowPanelColor(MyGUI::Widget*)
+{
+    // Opens the ambient colour picker once the colour panel exists.
+}
+
+void Interface::closeWindow(MyGUI::Window* window, const std::string&) { window->setVisible(false); }
+
+} // namespace Gui

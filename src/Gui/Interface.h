@@ -1,0 +1,62 @@
+#pragma once
+
+#include "DataConnect.h"
+
+#include <MyGUI.h>
+#include <OgreVector.h>
+
+#include <string>
+
+namespace Ogre {
+class Stronicowanie;
+class Player;
+}
+
+namespace Gui {
+
+class ColourPanel;
+class ObjectInfo;
+class LightInfo;
+
+// The editor's main GUI controller: connects the widgets of the loaded layouts (menu bar, tool
+// window, status labels) to editor actions: mode choice, brush settings, layer choice, page
+// boxes, saving the map, the object lists.
+class Interface : public DataConnect {
+public:
+    explicit Interface(MyGUI::Gui* gui);
+
+    void setStronicowanie(Ogre::Stronicowanie* s);
+    void setPlayer(Ogre::Player* p);
+    void setWindowWidth(unsigned int w);
+    void setFPS(std::string text);
+    void setCORD(Ogre::Vector3 v);
+
+    void clickMenu(MyGUI::Widget* sender);
+    void tb1SaveToFile(MyGUI::Widget* sender);
+    void tb1OknoZamknij(MyGUI::Widget* sender);
+    void tb1ShowBox(MyGUI::Widget* sender);
+    void tb1ScrollSize(MyGUI::ScrollBar* sender, size_t position);
+    void tb1ScrollHeight(MyGUI::ScrollBar* sender, size_t position);
+    void tb2Select(MyGUI::ComboBox* sender, size_t index);
+    void tb3Select(MyGUI::ComboBox* sender, size_t index);
+    void tb3InsertObject(MyGUI::Widget* sender);
+    void clickShowPanelColor(MyGUI::Widget* sender);
+    void closeWindow(MyGUI::Window* window, const std::string& name);
+
+    MyGUI::Gui* mGUI;
+    Ogre::Stronicowanie* str;
+    MyGUI::TextBox* fps;
+    MyGUI::TextBox* loc;
+    Ogre::Player* player;
+    MyGUI::ListBox* listbox;
+    // The colour panel and the property windows join with their own controllers.
+    ColourPanel* cp;
+    ObjectInfo* sob;
+    LightInfo* lin;
+
+private:
+    // The label named prefix + index of the selected tool sheet.
+    MyGUI::TextBox* sheetLabel(const std::string& prefix);
+};
+
+} // namespace Gui

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Flying as a user does it: choose "Edit heights" in the menu bar, hold W, and the view moves on;
+# back in walk mode W no longer moves the camera.
+source "$(dirname "$0")/lib.sh"
+
+start_editor
+answer_dialog Accept
+window=$(wait_window "OGRE Render Window" 60) || fail "no render window after Accept"
+sleep 4
+
+# Prints the path of a new screenshot taken with Print Screen.
+print_screen() {
+    local before
+    before=$(ls "$WORLD"/screenshot*.jpg 2>/dev/null | wc -l)
+    xdotool key Print
+    for _ in $(seq 50); do
+        [ "$(ls "$WORLD"/screenshot*.jpg 2>/dev/null | wc -l)" -gt "$before" ] && break
+        sleep 0.2
+    done
+    sleep 0.5
+    ls -t "$WORLD"/screenshot*.jpg 2>/dev/null | head -1
+}
+# Holds a key for the given seconds with the pointer resting in the 3D view.
+hold() { xdotool mousemove --window "$window" 600 450 keydown "$1"; sleep "$2"; xdotool keyup "$1"; sleep 1; }
+# Pixels that differ between two screenshots inside a region WxH+X+Y.
+changed() {
+    convert "$1" -crop "$3" +repage "$WORLD/region-a.png"
+    convert "$2" -crop "$3" +repage "$WORLD/region-b.png"
+    compare -metric AE -fuzz 3% "$WORLD/region-a.png" "$WORLD/region-b.png" null: 2>&1 | cut -d' ' -f1
+}
+view=700x600+300+80        # the 3D view right of the tool window, above the coordinates label
+coordinates=200x60+8+700   # the coordinates label
+
+# Walk mode (the start mode): W does not fly the camera.
+xdotool mousemove --window "$window" 600 450
+sleep 1
+before=$(print_screen)
+hold w 1.5
+after=$(print_screen)
+still=$(changed "$before" "$after" "$view" | cut -d. -f1)
+[ "$still" -lt 2000 ] || fail "W moved the camera in walk mode ($still pixels changed)"
+[ "$(changed "$before" "$after" "$coordinates" | cut -d. -f1)" -eq 0 ] || fail "the coordinates changed in walk mode"
+
+# "Edit heights" in the menu bar.
+xdotool mousemove --window "$window" 115 13 click 1
+sleep 1
+xdotool mousemove --window "$window" 600 450
+sleep 1
+before=$(print_screen)
+hold w 3
+after=$(print_screen)
+cp "$before" "$ARTIFACTS/fly-before.jpg"; cp "$after" "$ARTIFACTS/fly-after.jpg"
+moved=$(changed "$before" "$after" "$coordinates" | cut -d. -f1)
+[ "$moved" -gt 50 ] || fail "holding W in height editing did not change the coordinates label"
+grep -q "^Edit map $" "$WORLD/stdout.txt" || fail "the mode change was not printed"
+
+xdotool key Escape
+wait_exit 30
+[ "$EXIT_STATUS" -eq 0 ] || fail "Escape ended the editor with status $EXIT_STATUS"
+echo "PASS"
