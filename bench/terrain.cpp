@@ -66,60 +66,6 @@ double heapMiB()
     return (info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
-// Writes whatever terrain media the project does not provide (yet) into `folder`.
-bool writeMissingMedia(const std::string& folder)
-{
-    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-    bool wrote = false;
-    if (!groups.resourceExists("General", "mapa.bin")) {
-        std::vector<short> samples(1000 * 1000);
-        for (int y = 0; y < 1000; ++y)
-            for (int x = 0; x < 1000; ++x)
-                samples[x + y * 1000] = static_cast<short>(200 * std::sin(x * 0.02) * std::cos(y * 0.015));
-        std::ofstream(folder + "/mapa.bin", std::ios::binary)
-            .write(reinterpret_cast<const char*>(samples.data()), samples.size() * 2);
-        wrote = true;
-    }
-    if (!groups.resourceExists("General", "terrain.png")) {
-        Ogre::Image image(Ogre::PF_BYTE_RGB, 1000, 1000);
-        for (unsigned y = 0; y < 1000; ++y)
-            for (unsigned x = 0; x < 1000; ++x)
-                image.setColourAt(Ogre::ColourValue(x / 999.0f, y / 999.0f, 1 - x / 999.0f), x, y, 0);
-        image.save(folder + "/terrain.png");
-        wrote = true;
-    }
-    for (const char* name : {"Dirt.jpg", "terr_rock6.jpg", "grass_1024.jpg"})
-        if (!groups.resourceExists("General", name)) {
-            Ogre::Image image(Ogre::PF_BYTE_RGB, 256, 256);
-            image.setTo(Ogre::ColourValue(0.4f, 0.5f, 0.3f));
-            image.save(folder + "/standin.png");
-            std::filesystem::rename(folder + "/standin.png", folder + "/" + name);
-            wrote = true;
-        }
-    bool programs = false;
-    for (const char* dir : {MEDIA_SOURCE_DIR "/world", MEDIA_BUILD_DIR "/world"})
-        if (std::filesystem::is_directory(dir))
-            for (const auto& entry : std::filesystem::directory_iterator(dir))
-                programs = programs || entry.path().extension() == ".program";
-    if (!programs) {
-        std::ofstream(folder + "/BenchTerrainVP.vert") << "#version 120\nvarying vec2 uv;\nvoid main()\n{\n"
-                                                          "    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;\n"
-                                                          "    uv = gl_MultiTexCoord0.xy;\n}\n";
-        std::ofstream(folder + "/BenchTerrainFP.frag")
-            << "#version 120\nuniform sampler2D alpha;\nuniform sampler2D texture0;\nuniform sampler2D texture1;\n"
-               "uniform sampler2D texture2;\nuniform vec4 ambient;\nvarying vec2 uv;\nvoid main()\n{\n"
-               "    vec3 w = texture2D(alpha, uv).rgb;\n"
-               "    vec3 c = texture2D(texture0, uv).rgb * w.r + texture2D(texture1, uv).rgb * w.g +\n"
-               "             texture2D(texture2, uv).rgb * w.b;\n"
-               "    gl_FragColor = vec4(c, 1.0) * ambient;\n}\n";
-        std::ofstream(folder + "/BenchTerrain.program")
-            << "vertex_program TerrainVP glsl\n{\n    source BenchTerrainVP.vert\n}\n\n"
-               "fragment_program TerrainFP glsl\n{\n    source BenchTerrainFP.frag\n}\n";
-        wrote = true;
-    }
-    return wrote;
-}
-
 void line(const char* what, double value, const char* unit, double target)
 {
     std::printf("  %-58s %10.3f %-4s (target < %g%s)%s\n", what, value, unit, target, unit,
@@ -165,14 +111,6 @@ int main()
     ProjectMedia::addProjectMedia();
     // The default world's heightmap and layer map, as a new working folder gets them.
     Ogre::ResourceGroupManager::getSingleton().addResourceLocation(MEDIA_BUILD_DIR "/seed", "FileSystem", "General");
-    std::random_device rd;
-    const std::string folder =
-        (std::filesystem::temp_directory_path() / ("bench-terrain-" + std::to_string(rd()))).string();
-    std::filesystem::create_directories(folder);
-    if (writeMissingMedia(folder))
-        std::printf("note: some terrain media are not in the project yet; stand-ins from %s are used\n",
-                    folder.c_str());
-    Ogre::ResourceGroupManager::getSingleton().addResourceLocation(folder, "FileSystem", "General");
     Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
     root->renderOneFrame();
 
@@ -293,6 +231,5 @@ int main()
     ground.reset();
     root.reset();
     logs.reset();
-    std::filesystem::remove_all(folder);
     return 0;
 }

@@ -12,58 +12,6 @@
 
 namespace terraintest {
 
-namespace {
-
-bool projectHasTerrainPrograms()
-{
-    for (const char* dir : {MEDIA_SOURCE_DIR "/world", MEDIA_BUILD_DIR "/world"}) {
-        if (!std::filesystem::is_directory(dir))
-            continue;
-        for (const auto& entry : std::filesystem::directory_iterator(dir))
-            if (entry.path().extension() == ".program")
-                return true;
-    }
-    return false;
-}
-
-// Minimal blend programs with the samplers and colour the page material sets.
-void writeStandInPrograms(MediaFolder& folder)
-{
-    folder.writeBytes("StandInTerrainVP.vert", "#version 120\n"
-                                               "varying vec2 uv;\n"
-                                               "void main()\n"
-                                               "{\n"
-                                               "    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;\n"
-                                               "    uv = gl_MultiTexCoord0.xy;\n"
-                                               "}\n");
-    folder.writeBytes("StandInTerrainFP.frag",
-                      "#version 120\n"
-                      "uniform sampler2D alpha;\n"
-                      "uniform sampler2D texture0;\n"
-                      "uniform sampler2D texture1;\n"
-                      "uniform sampler2D texture2;\n"
-                      "uniform vec4 ambient;\n"
-                      "varying vec2 uv;\n"
-                      "void main()\n"
-                      "{\n"
-                      "    vec3 w = texture2D(alpha, uv).rgb;\n"
-                      "    vec3 c = texture2D(texture0, uv).rgb * w.r + texture2D(texture1, uv).rgb * w.g +\n"
-                      "             texture2D(texture2, uv).rgb * w.b;\n"
-                      "    gl_FragColor = vec4(c, 1.0) * ambient;\n"
-                      "}\n");
-    folder.writeBytes("StandInTerrain.program", "vertex_program TerrainVP glsl\n"
-                                                "{\n"
-                                                "    source StandInTerrainVP.vert\n"
-                                                "}\n"
-                                                "\n"
-                                                "fragment_program TerrainFP glsl\n"
-                                                "{\n"
-                                                "    source StandInTerrainFP.frag\n"
-                                                "}\n");
-}
-
-} // namespace
-
 LogCapture::LogCapture() { Ogre::LogManager::getSingleton().getDefaultLog()->addListener(this); }
 
 LogCapture::~LogCapture() { Ogre::LogManager::getSingleton().getDefaultLog()->removeListener(this); }
@@ -92,18 +40,8 @@ void TerrainGl::SetUp()
     folder_ = std::make_unique<MediaFolder>();
     folder_->writeHeightmap("mapa.bin", 1000, 1000, [](long, long) { return short(0); });
     folder_->writeImage("terrain.png", 1000, 1000, layerColour);
-    if (!projectHasTerrainPrograms())
-        writeStandInPrograms(*folder_);
-    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-    for (const char* texture : {"Dirt.jpg", "terr_rock6.jpg", "grass_1024.jpg"})
-        if (!groups.resourceExists("General", texture)) {
-            folder_->writeImage("standin.png", 16, 16, [](unsigned x, unsigned y) {
-                return Ogre::ColourValue(x / 16.0f, y / 16.0f, 0.5f);
-            });
-            std::filesystem::rename(folder_->file("standin.png"), folder_->file(texture));
-        }
     folder_->registerInGeneral();
-    groups.initialiseAllResourceGroups();
+    Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
 
     DataConnectSing::getSingleton()->getDataConnector()->mSceneMgr = scene_;
     kafle_ = scene_->getRootSceneNode()->createChildSceneNode("Kafle");
