@@ -74,10 +74,23 @@ shot() {
     echo "$file"
 }
 
+# Presses Print Screen and prints the path of the new screenshot the editor wrote.
+print_screen() {
+    local before
+    before=$(ls "$WORLD"/screenshot*.jpg 2>/dev/null | wc -l)
+    xdotool key Print
+    for _ in $(seq 50); do
+        [ "$(ls "$WORLD"/screenshot*.jpg 2>/dev/null | wc -l)" -gt "$before" ] && break
+        sleep 0.2
+    done
+    [ "$(ls "$WORLD"/screenshot*.jpg 2>/dev/null | wc -l)" -gt "$before" ] ||
+        fail "Print Screen wrote no new screenshot*.jpg into the working folder"
+    sleep 0.5
+    ls -t "$WORLD"/screenshot*.jpg | head -1
+}
+
 # Mean brightness (0..1) of a region WxH+X+Y of an image.
 brightness() { convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info:; }
 # Standard deviation of brightness in a region: 0 for a uniform area.
 contrast() { convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:standard_deviation]' info:; }
-# Number of pixels that differ between two images.
-changed_pixels() { compare -metric AE -fuzz 5% "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }

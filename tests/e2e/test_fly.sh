@@ -8,18 +8,6 @@ answer_dialog Accept
 window=$(wait_window "OGRE Render Window" 60) || fail "no render window after Accept"
 sleep 4
 
-# Prints the path of a new screenshot taken with Print Screen.
-print_screen() {
-    local before
-    before=$(ls "$WORLD"/screenshot*.jpg 2>/dev/null | wc -l)
-    xdotool key Print
-    for _ in $(seq 50); do
-        [ "$(ls "$WORLD"/screenshot*.jpg 2>/dev/null | wc -l)" -gt "$before" ] && break
-        sleep 0.2
-    done
-    sleep 0.5
-    ls -t "$WORLD"/screenshot*.jpg 2>/dev/null | head -1
-}
 # Holds a key for the given seconds with the pointer resting in the 3D view.
 hold() { xdotool mousemove --window "$window" 600 450 keydown "$1"; sleep "$2"; xdotool keyup "$1"; sleep 1; }
 # Pixels that differ between two screenshots inside a region WxH+X+Y.

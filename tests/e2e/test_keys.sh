@@ -9,23 +9,6 @@ sleep 4
 xdotool mousemove --window "$window" 600 450
 sleep 1
 
-# Prints the newest screenshot the editor has written into the working folder.
-newest_screenshot() { ls -t "$WORLD"/screenshot*.jpg 2>/dev/null | head -1; }
-# Presses Print Screen and waits for a new screenshot file; prints its path.
-print_screen() {
-    local before
-    before=$(ls "$WORLD"/screenshot*.jpg 2>/dev/null | wc -l)
-    xdotool key Print
-    for _ in $(seq 50); do
-        [ "$(ls "$WORLD"/screenshot*.jpg 2>/dev/null | wc -l)" -gt "$before" ] && break
-        sleep 0.2
-    done
-    [ "$(ls "$WORLD"/screenshot*.jpg 2>/dev/null | wc -l)" -gt "$before" ] ||
-        fail "Print Screen wrote no new screenshot*.jpg into the working folder"
-    sleep 0.5
-    newest_screenshot
-}
-
 solid=$(print_screen)
 identify -format '%m %w %h' "$solid" | grep -q '^JPEG 1024 768$' || fail "$solid is not a 1024x768 JPEG"
 cp "$solid" "$ARTIFACTS/keys-solid.jpg"
