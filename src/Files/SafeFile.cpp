@@ -1,0 +1,90 @@
+#include "SafeFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::runtime_error failure(const std::string& path, const std::string& what, int error)
+{
+    return std::runtime_error(path + ": " + what + " (" + std::strerror(error) + ")");
+}
+
+std::string directoryOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+} // namespace
+
+void SafeFile::replace(const std::string& path, const std::string& bytes)
+{
+    replace(path, bytes.data(), bytes.size());
+}
+
+void SafeFile::replace(const std::string& path, const void* data, std::size_t size)
+{
+    std::string pattern = path + ".tmp-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = mkstemp(name.data());
+    if (fd < 0)
+        throw failure(path, "cannot create a temporary file beside it", errno);
+    const std::string tmp(name.data());
+
+    auto abandon = [&](const std::string& what, int error) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return failure(path, what, error);
+    };
+
+    // Keep the permissions an existing file had; a new file gets the usual 0644 less umask.
+    struct stat old;
+    mode_t mode = 0644;
+    if (::stat(path.c_str(), &old) == 0)
+        mode = old.st_mode & 07777;
+    else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode &= ~mask;
+    }
+    ::fchmod(fd, mode);
+
+    const char* bytes = static_cast<const char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, bytes + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw abandon("cannot write", errno);
+        }
+        done += std::size_t(n);
+    }
+    if (::fsync(fd) != 0)
+        throw abandon("cannot flush to disk", errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(tmp.c_str());
+        throw failure(path, "cannot close the temporary file", error);
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(tmp.c_str());
+        throw failure(path, "cannot replace the file", error);
+    }
+    // Make the rename itself durable.
+    const int dir = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
