@@ -1,0 +1,98 @@
+#include "WalkProbe.h"
+
+#include "Flags.h"
+#include "MyRaycast.h"
+
+#include <OgreEntity.h>
+#include <OgreException.h>
+
+#include <cmath>
+
+namespace Ogre {
+
+const Real WalkProbe::SAMPLE_SPACING = 12;
+const Real WalkProbe::SLOPE_LIMIT = 40;
+const Real WalkProbe::GROUND_SEARCH_HEIGHT = 1000;
+
+namespace {
+
+// Where the probe's distance to a hit is measured, and how near the hit must be to count.
+const Real PROBE_TEST_DISTANCE = 10;
+
+} // namespace
+
+WalkProbe::WalkProbe(Entity* self, unsigned int maxHits) : self(self), maxHits(maxHits) {}
+
+Real WalkProbe::halfDepth() const { return self->getBoundingBox().getSize().z / 2; }
+
+void WalkProbe::putOnGround(Vector3& p) const
+{
+    MyRaycast caster(static_cast<int>(maxHits));
+    caster.setRayMask(Flags::GROUND_OBJ);
+    Vector3 hit;
+    if (caster.raycastFromPoint(p + Vector3(0, GROUND_SEARCH_HEIGHT, 0), Vector3::NEGATIVE_UNIT_Y, hit))
+        p = hit;
+}
+
+bool WalkProbe::obstacle(const Ray& walk, const Vector3& p) const
+{
+    const Real h = halfDepth();
+    Vector3 a = walk.getPoint(0);
+    Vector3 b = walk.getPoint(h);
+    putOnGround(a);
+    putOnGround(b);
+    const Vector3 direction = (b - a).normalisedCopy();
+    // A flat box or a walk without a direction gives no probe.
+    if (direction == Vector3::ZERO)
+        return false;
+
+    const Ray probe(p + Vector3(0, 2 * h, 0), direction);
+    MyRaycast caster(static_cast<int>(maxHits));
+    caster.setRayMask(Flags::MOVING_OBJ);
+    Vector3 hit;
+    Entity* hitEntity = nullptr;
+    try {
+        if (!caster.raycastFromPoint(probe, hit, hitEntity))
+            return false;
+    } catch (const Exception&) {
+        return false;
+    }
+    return hitEntity != self && probe.getPoint(PROBE_TEST_DISTANCE).distance(hit) <= h / 2;
+}
+
+bool WalkProbe::tooSteep(const Vector3& p, const Vector3& dir) const
+{
+    const Ray ahead(p, dir);
+    const Real h = halfDepth();
+    bool sampled = false;
+    Real lowest = 0, highest = 0;
+    for (Real s = 0; s < h; s += SAMPLE_SPACING) {
+        Vector3 ground = ahead.getPoint(s);
+        putOnGround(ground);
+        // Every sample carries the same offset p.y, so the spread is that of the ground heights.
+        const Real v = std::floor(p.y + ground.y);
+        if (!sampled) {
+            lowest = highest = v;
+            sampled = true;
+        } else {
+            lowest = std::min(lowest, v);
+            highest = std::max(highest, v);
+        }
+    }
+    return sampled && highest - lowest > SLOPE_LIMIT;
+}
+
+bool WalkProbe::blockedBetween(const Ray& walk, Real from, Real to, Vector3& where) const
+{
+    for (Real s = from + SAMPLE_SPACING; s < to; s += SAMPLE_SPACING) {
+        Vector3 between = walk.getPoint(s);
+        putOnGround(between);
+        if (obstacle(walk, between) || tooSteep(between, walk.getDirection())) {
+            where = between;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace Ogre

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <OgreRay.h>
+#include <OgreVector.h>
+
+namespace Ogre {
+
+class Entity;
+
+// The ground, obstacle and slope questions a walking figure asks about a step. The player and
+// the wandering figures ask the same questions; they differ only in the refinement limit of
+// their casts and in their own entity (whose box sets the probe's size and which is never its
+// own obstacle). Every question casts afresh.
+class WalkProbe {
+public:
+    WalkProbe(Entity* self, unsigned int maxHits);
+
+    // Half the depth (z extent) of the figure's own mesh box, in mesh units.
+    Real halfDepth() const;
+    // Moves p onto the ground straight below (or above) it; without ground below, p stays.
+    void putOnGround(Vector3& p) const;
+    // A moving object stands about 10 units ahead of step position p on the walk `walk`.
+    // The probe runs along the ground's slope at the walk's start, 2 h above p; a probe cast
+    // the engine refuses counts as no obstacle.
+    bool obstacle(const Ray& walk, const Vector3& p) const;
+    // The ground from p up to h ahead along dir spreads over more than 40 height units.
+    bool tooSteep(const Vector3& p, const Vector3& dir) const;
+    // Checks the stretch of a walk between two distances (exclusive) at slope-sample spacing,
+    // so that no stride, however long a frame took, steps over an obstacle or a cliff. On a
+    // failure `where` is the grounded position that failed.
+    bool blockedBetween(const Ray& walk, Real from, Real to, Vector3& where) const;
+
+    // Spacing of the slope samples; also the spacing of the stretch checks.
+    static const Real SAMPLE_SPACING;
+    // Largest spread of sampled ground heights a figure walks over.
+    static const Real SLOPE_LIMIT;
+    // Height above a point from which its ground is searched.
+    static const Real GROUND_SEARCH_HEIGHT;
+
+private:
+    Entity* self;
+    unsigned int maxHits;
+};
+
+} // namespace Ogre
