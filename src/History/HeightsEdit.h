@@ -1,0 +1,43 @@
+#pragma once
+
+#include "EditAction.h"
+#include "PageRefresh.h"
+
+#include <cstdint>
+#include <vector>
+
+class Terrain;
+
+// Heights changed by one action (a brush stroke or an imprint). Made before the action from the
+// rectangle the action may touch; finish() then keeps only the samples that changed, with their
+// values before and after. Undo and redo write those values and rebuild the action's pages.
+class HeightsEdit : public EditAction {
+public:
+    HeightsEdit(std::string name, Terrain* terrain, long x0, long y0, long x1, long y1);
+
+    // Compares the rectangle with its snapshot. False when no sample changed.
+    bool finish(const PageRefresh& refresh);
+
+    void undo() override;
+    void redo() override;
+    std::string name() const override;
+    std::size_t bytes() const override;
+
+    std::size_t changedSamples() const;
+
+private:
+    struct Change {
+        std::uint32_t index;
+        short before;
+        short after;
+    };
+
+    void write(bool after);
+
+    std::string label;
+    Terrain* terrain;
+    long x0, y0, x1, y1;
+    std::vector<short> snapshot;
+    std::vector<Change> changes;
+    PageRefresh pages;
+};
