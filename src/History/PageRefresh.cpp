@@ -29,7 +29,7 @@ void PageRefresh::run() const
     try {
         for (int i = cell.first + from; i <= cell.first + to; ++i) {
             for (int j = cell.second + from; j <= cell.second + to; ++j) {
-                Ogre::Strona* page = pages->getPlaneFromList(i, j);
+                Strona* page = pages->getPlaneFromList(i, j);
                 if (!page)
                     continue;
                 if (heights)

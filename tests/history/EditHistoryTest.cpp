@@ -218,8 +218,7 @@ TEST_F(HistoryScene, DeleteIsUndoneWithTheWholeGroupAndDroppingTheEntryFreesIt)
     EXPECT_EQ(group->getPosition(), Ogre::Vector3(5, 6, 7));
     EXPECT_EQ(scene_->getLight("well/lamp")->getParentSceneNode()->getParent(), group);
 
-    // Redo deletes again; a new action then drops the redo entry... no: the delete is done, so
-    // dropping it from the front (bound) frees the group for good.
+    // Deleted again, then the entry leaves the history: the group is freed for good.
     ASSERT_TRUE(history.redo());
     history.clear();
     EXPECT_FALSE(scene_->hasEntity("well/body"));
