@@ -1,6 +1,7 @@
 #include "BaseApplication.h"
 
 #include "DataConnector.h"
+#include "EditHistory.h"
 #include "Interface.h"
 #include "LoadScreen.h"
 #include "MyMovableObject.h"
@@ -207,6 +208,7 @@ void BaseApplication::createGameMap()
     st->loadTerrain("mapa.bin", 1000, 1000);
     st->loadLayers("terrain.png");
     getDataConnector()->ground = st;
+    getDataConnector()->history = new EditHistory();
 
     // The first disc of pages, around where the player starts.
     st->dodajStrone(PLAYER_START);
@@ -225,6 +227,7 @@ void BaseApplication::createFrameListener()
     inter->setStronicowanie(st);
     inter->setWindowWidth(mWindow->getWidth());
     inter->setPlayer(player);
+    inter->setHistory();
     inter->clickMenu(mGUI->findWidget<MyGUI::Button>("button4"));
 
     load->hide();
@@ -329,6 +332,15 @@ bool BaseApplication::keyPressed(const OIS::KeyEvent& arg)
     }
     case OIS::KC_SYSRQ:
         mWindow->writeContentsToTimestampedFile("screenshot", ".jpg");
+        break;
+    case OIS::KC_Z:
+        // Ctrl+Z undoes, Ctrl+Shift+Z redoes.
+        if (mKeyboard->isKeyDown(OIS::KC_LCONTROL) || mKeyboard->isKeyDown(OIS::KC_RCONTROL)) {
+            if (mKeyboard->isKeyDown(OIS::KC_LSHIFT) || mKeyboard->isKeyDown(OIS::KC_RSHIFT))
+                inter->redo();
+            else
+                inter->undo();
+        }
         break;
     case OIS::KC_ESCAPE:
         mShutDown = true;

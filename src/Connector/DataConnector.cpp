@@ -3,7 +3,7 @@
 DataConnector::DataConnector()
     : mov(nullptr), freeMode(0), painSize(0), painHeight(0), mSceneMgr(nullptr),
       scLoader(nullptr), scSaver(nullptr), mouseHitPos(Ogre::Vector3::ZERO),
-      mCamera(nullptr), ground(nullptr)
+      mCamera(nullptr), ground(nullptr), history(nullptr)
 {
 }
 

@@ -11,6 +11,7 @@ class Stronicowanie;
 class DotSceneLoader;
 class DotSceneSaver;
 }
+class EditHistory;
 
 // The one record through which the editor's parts find one another. It owns nothing it
 // points to and lives until the process ends.
@@ -34,4 +35,6 @@ public:
     Ogre::Vector3 mouseHitPos;
     Ogre::Camera* mCamera;
     Ogre::Stronicowanie* ground;
+    // Undo and redo of the user's edits; made at start-up.
+    EditHistory* history;
 };

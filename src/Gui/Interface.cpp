@@ -1,6 +1,8 @@
 #include "Interface.h"
 
+#include "EditHistory.h"
 #include "LayersTextures.h"
+#include "MyMovableObject.h"
 #include "Stronicowanie.h"
 #include "Terrain.h"
 
@@ -181,5 +183,49 @@ void Interface::clickShowPanelColor(MyGUI::Widget*)
 }
 
 void Interface::closeWindow(MyGUI::Window* window, const std::string&) { window->setVisible(false); }
+
+void Interface::setHistory()
+{
+    mGUI->findWidget<MyGUI::MenuItem>("pop/undo")->eventMouseButtonClick += MyGUI::newDelegate(this, &Interface::clickUndo);
+    mGUI->findWidget<MyGUI::MenuItem>("pop/redo")->eventMouseButtonClick += MyGUI::newDelegate(this, &Interface::clickRedo);
+    getDataConnector()->history->onChange = [this] { historyChanged(); };
+    historyChanged();
+}
+
+void Interface::historyChanged()
+{
+    EditHistory* history = getDataConnector()->history;
+    mGUI->findWidget<MyGUI::MenuItem>("pop/undo")->setEnabled(history && history->canUndo());
+    mGUI->findWidget<MyGUI::MenuItem>("pop/redo")->setEnabled(history && history->canRedo());
+}
+
+void Interface::undo()
+{
+    EditHistory* history = getDataConnector()->history;
+    if (history && history->undo())
+        dropSelectionOutOfScene();
+}
+
+void Interface::redo()
+{
+    EditHistory* history = getDataConnector()->history;
+    if (history && history->redo())
+        dropSelectionOutOfScene();
+}
+
+void Interface::clickUndo(MyGUI::Widget*) { undo(); }
+
+void Interface::clickRedo(MyGUI::Widget*) { redo(); }
+
+void Interface::dropSelectionOutOfScene()
+{
+    DataConnector* data = getDataConnector();
+    Ogre::MyMovableObject* selected = data->getMov();
+    if (!selected || selected->isInScene())
+        return;
+    data->setMovNull();
+    for (const char* name : {"w3", "w4"})
+        mGUI->findWidget<MyGUI::Window>(name)->setVisible(false);
+}
 
 } // namespace Gui

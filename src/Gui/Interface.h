@@ -43,6 +43,16 @@ public:
     void clickShowPanelColor(MyGUI::Widget* sender);
     void closeWindow(MyGUI::Window* window, const std::string& name);
 
+    // Connects "pop/undo" and "pop/redo" to the shared edit history; they are enabled only
+    // when there is something to undo or redo.
+    void setHistory();
+    // Undo or redo one edit (menu buttons and Ctrl+Z / Ctrl+Shift+Z); a selection that left the
+    // scene with it is dropped and its property window hidden.
+    void undo();
+    void redo();
+    void clickUndo(MyGUI::Widget* sender);
+    void clickRedo(MyGUI::Widget* sender);
+
     MyGUI::Gui* mGUI;
     Ogre::Stronicowanie* str;
     MyGUI::TextBox* fps;
@@ -57,6 +67,8 @@ public:
 private:
     // The label named prefix + index of the selected tool sheet.
     MyGUI::TextBox* sheetLabel(const std::string& prefix);
+    void historyChanged();
+    void dropSelectionOutOfScene();
 };
 
 } // namespace Gui

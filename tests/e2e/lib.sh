@@ -54,6 +54,17 @@ answer_dialog() {
     esac
 }
 
+# Waits until start-up is over (walk mode chosen, load screen about to go; up to $1 seconds),
+# then lets a few frames draw. A loaded machine can take much longer than an idle one.
+wait_ready() {
+    for _ in $(seq $(( ${1:-120} * 5 ))); do
+        grep -q "^Walk $" "$WORLD/stdout.txt" 2>/dev/null && { sleep 2; return 0; }
+        kill -0 "$EDITOR_PID" 2>/dev/null || fail "the editor ended during start-up"
+        sleep 0.2
+    done
+    fail "start-up did not finish"
+}
+
 # Waits for the editor to end (up to $1 seconds) and sets EXIT_STATUS to its exit status.
 # (Not a command substitution: only this shell can wait for its own child.)
 wait_exit() {

@@ -6,7 +6,7 @@ source "$(dirname "$0")/lib.sh"
 start_editor
 answer_dialog Accept
 window=$(wait_window "OGRE Render Window" 60) || fail "no render window after Accept"
-sleep 4
+wait_ready
 
 # Holds a key for the given seconds with the pointer resting in the 3D view.
 hold() { xdotool mousemove --window "$window" 600 450 keydown "$1"; sleep "$2"; xdotool keyup "$1"; sleep 1; }

@@ -5,7 +5,7 @@ source "$(dirname "$0")/lib.sh"
 start_editor
 answer_dialog Accept
 window=$(wait_window "OGRE Render Window" 60) || fail "no render window after Accept"
-sleep 4
+wait_ready
 xdotool mousemove --window "$window" 600 450
 sleep 1
 

@@ -5,9 +5,7 @@ source "$(dirname "$0")/lib.sh"
 start_editor
 answer_dialog Accept
 window=$(wait_window "OGRE Render Window" 60) || fail "no render window after Accept"
-# Wait until the load screen is gone: start-up writes its last lines before the loop starts.
-for _ in $(seq 150); do grep -q "MyGUI.log\|Gui successfully initialized" "$WORLD/MyGUI.log" 2>/dev/null && break; sleep 0.2; done
-sleep 4
+wait_ready
 image=$(shot "$window" startup)
 # The menu bar along the top is light; the 3D view below it is drawn (not one flat colour).
 above "$(brightness "$image" 600x20+0+2)" 0.6 || fail "no menu bar in $image"
