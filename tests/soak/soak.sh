@@ -1,0 +1,275 @@
+#!/usr/bin/env bash
+# Soak run: the real editor driven for MINUTES with random but seeded user input across all its
+# modes (mode buttons, brush bars and strokes, flying, walking clicks, templates and inserting,
+# selecting and dragging objects, the windows that open, undo and redo by key and button, saves).
+# Its resident memory is sampled every few seconds. At the end it saves, quits, starts again on
+# the saved world and quits again.
+#
+# Fails on: the editor ending during the run (a crash), resident memory after the warm-up growing
+# by more than 10 %, a save that leaves a broken file, the saved world not opening again.
+#
+# Usage: tests/soak/soak.sh [MINUTES] [SEED]          (default 10 minutes, seed from the time)
+#        ninja -C build soak                          (SOAK_MINUTES, SOAK_SEED from the environment)
+# Needs a build (./scripts/build.sh editor xclose). Starts its own Xvfb when DISPLAY is unset.
+# Keeps the action log, memory samples and the editor's logs in build/soak-artifacts/.
+# Not part of ./test.
+set -u
+src_dir=$(cd "$(dirname "$0")/../.." && pwd)
+build_dir=$src_dir/build
+MINUTES=${1:-10}
+SEED=${2:-$(date +%s)}
+RANDOM=$SEED
+OUT=$build_dir/soak-artifacts
+mkdir -p "$OUT"
+rm -f "$OUT"/*
+
+source "$src_dir/tests/e2e/own_display.sh"
+set -- "$build_dir/editor" "$src_dir" "$build_dir" "$build_dir/tests/xclose"
+source "$src_dir/tests/e2e/lib.sh"
+MEDIA=$WORLD/Media
+SAMPLER_PID=""
+HELD_KEYS=""
+
+finish() {
+    # Never leave a key or button held on the X server.
+    for k in $HELD_KEYS; do xdotool keyup "$k" 2>/dev/null; done
+    xdotool mouseup 1 2>/dev/null; xdotool mouseup 3 2>/dev/null
+    [ -z "$SAMPLER_PID" ] || kill "$SAMPLER_PID" 2>/dev/null
+    for f in stdout.txt stderr.txt Ogre.log MyGUI.log; do [ -f "$WORLD/$f" ] && cp "$WORLD/$f" "$OUT/"; done
+    cleanup
+    stop_own_display
+}
+trap finish EXIT
+
+log() { echo "[$(date +%T)] $*" | tee -a "$OUT/run.log"; }
+act() { echo "$(date +%T.%N | cut -c1-12) $*" >> "$OUT/actions.log"; }
+# Random numbers come from $RANDOM in this shell only (a subshell's sequence is not seeded).
+rnd() { R=$(( RANDOM % $1 )); }
+pause() { local ms=$(( 150 + RANDOM % 450 )); sleep "0.$(printf %03d $ms)"; }
+
+# Layout positions (window coordinates; the layouts are designed for 1024x768).
+MODE_BUTTONS=("31 13 walk" "115 13 heights" "223 13 texture" "331 13 objects")
+AMBIENT="441 13"; UNDO="530 13"; REDO="592 13"
+TABS=("46 77" "109 77" "175 77")
+SAVE="150 241"; INSERT="150 339"; LAYER_COMBO="150 127"; SHOW_BOXES="40 190"
+MODE=walk; TAB=0
+
+click_at() { xdotool mousemove --window "$WINDOW" $1 $2 click "${3:-1}"; }
+view_point() { P="$(( 300 + RANDOM % 700 )) $(( 60 + RANDOM % 620 ))"; }
+alive() { kill -0 "$EDITOR_PID" 2>/dev/null; }
+
+hold_key() {  # KEY SECONDS_THOUSANDTHS
+    HELD_KEYS="$HELD_KEYS $1"
+    xdotool keydown "$1"
+    sleep "$(printf '%d.%03d' $(( $2 / 1000 )) $(( $2 % 1000 )))"
+    xdotool keyup "$1"
+    HELD_KEYS=""
+}
+
+a_mode() {
+    rnd 4
+    set -- ${MODE_BUTTONS[$R]}
+    act "mode $3"; click_at $1 $2
+    MODE=$3
+    case $3 in walk|heights) TAB=0 ;; texture) TAB=1 ;; objects) TAB=2 ;; esac
+}
+a_tab() { rnd 3; TAB=$R; act "tab $TAB"; click_at ${TABS[$TAB]}; }
+a_bar() {
+    local x=$(( 22 + RANDOM % 256 )) y
+    case $TAB in
+        0) y=$(( RANDOM % 2 ? 124 : 172 )) ;;
+        1) y=$(( RANDOM % 2 ? 178 : 226 )) ;;
+        *) return ;;
+    esac
+    act "bar click $x $y"; click_at $x $y
+}
+a_layer() {
+    [ "$TAB" = 1 ] || return
+    act "layer list"; click_at $LAYER_COMBO; sleep 0.5
+    rnd 4
+    local y=$(( 145 + 20 * R ))
+    act "layer pick $y"; click_at 100 $y
+}
+a_stroke() {
+    local button=$(( RANDOM % 3 ? 1 : 3 ))
+    view_point
+    act "stroke $P button $button"; click_at $P $button
+}
+a_drag_stroke() {
+    local p q
+    view_point; p=$P; view_point; q=$P
+    act "drag-stroke $p -> $q"
+    xdotool mousemove --window "$WINDOW" $p mousedown 1
+    sleep 0.3
+    xdotool mousemove --window "$WINDOW" $q
+    sleep 0.3
+    xdotool mouseup 1
+}
+a_fly() {
+    local keys=(w a s d Up Down Left Right Prior Next) k ms=$(( 200 + RANDOM % 1800 ))
+    rnd ${#keys[@]}; k=${keys[$R]}
+    rnd 5
+    if [ $R = 0 ]; then
+        act "fly fast $k ${ms}ms"
+        HELD_KEYS="Shift_L"; xdotool keydown Shift_L; hold_key "$k" $ms; xdotool keyup Shift_L; HELD_KEYS=""
+    else
+        act "fly $k ${ms}ms"; hold_key "$k" $ms
+    fi
+}
+a_look() {
+    local p
+    view_point; p=$P
+    if [ "$MODE" = walk ]; then
+        act "look (ctrl) $p"
+        HELD_KEYS="Control_L"; xdotool keydown Control_L
+        xdotool mousemove --window "$WINDOW" $p; sleep 0.3
+        xdotool keyup Control_L; HELD_KEYS=""
+    else
+        act "look $p"; xdotool mousemove --window "$WINDOW" $p
+    fi
+}
+a_walk_click() { view_point; act "walk click $P"; click_at $P; }
+a_insert() {
+    rnd 6
+    local y=$(( 178 + 18 * R ))
+    act "template $y, insert"; click_at 80 $y; sleep 0.3; click_at $INSERT
+}
+a_object_set() {
+    act "object set list"; click_at $LAYER_COMBO; sleep 0.5
+    rnd 2
+    local y=$(( 145 + 20 * R ))
+    act "object set pick $y"; click_at 100 $y
+}
+a_select() { view_point; act "select $P"; click_at $P; }
+a_drag() {
+    local p q axis=""
+    view_point; p=$P; view_point; q=$P
+    rnd 3
+    case $R in 0) axis=x ;; 1) axis=y ;; esac
+    act "drag $p -> $q ${axis:+holding $axis}"
+    [ -z "$axis" ] || { HELD_KEYS=$axis; xdotool keydown $axis; }
+    xdotool mousemove --window "$WINDOW" $p mousedown 1
+    for _ in 1 2 3; do
+        sleep 0.2
+        xdotool mousemove_relative -- $(( RANDOM % 81 - 40 )) $(( RANDOM % 81 - 40 ))
+    done
+    xdotool mousemove --window "$WINDOW" $q; sleep 0.2
+    xdotool mouseup 1
+    [ -z "$axis" ] || { xdotool keyup $axis; HELD_KEYS=""; }
+}
+a_deselect() { act "key c"; xdotool key c; }
+a_anywhere() { local x=$(( RANDOM % 1024 )) y=$(( 30 + RANDOM % 738 )); act "click anywhere $x $y"; click_at $x $y; }
+a_undo_key() { act "ctrl+z"; xdotool key ctrl+z; }
+a_redo_key() { act "ctrl+shift+z"; xdotool key ctrl+shift+z; }
+a_undo_button() { act "undo button"; click_at $UNDO; }
+a_redo_button() { act "redo button"; click_at $REDO; }
+a_ambient() { act "ambient light"; click_at $AMBIENT; }
+a_view_mode() { act "key r"; xdotool key r; }
+a_hide_gui() { act "key h twice"; xdotool key h; sleep 0.6; xdotool key h; }
+a_boxes() { [ "$TAB" = 0 ] || return; act "page boxes"; click_at $SHOW_BOXES; }
+a_save() {
+    act "save"
+    click_at ${TABS[0]}; TAB=0; sleep 0.4
+    click_at $SAVE
+    SAVES=$((SAVES + 1))
+}
+
+# Weighted actions per mode: "name weight ...".
+declare -A PLAN
+PLAN[walk]="mode 6 tab 2 bar 3 walk_click 14 look 6 fly 2 undo_key 2 redo_key 2 undo_button 1 redo_button 1 ambient 1 view_mode 1 hide_gui 1 anywhere 3 save 1 boxes 1"
+PLAN[heights]="mode 6 tab 2 bar 5 stroke 16 drag_stroke 3 fly 8 look 5 undo_key 4 redo_key 3 undo_button 2 redo_button 2 ambient 1 view_mode 1 anywhere 3 save 1 boxes 1"
+PLAN[texture]="mode 6 tab 2 bar 5 layer 3 stroke 16 drag_stroke 3 fly 8 look 5 undo_key 4 redo_key 3 undo_button 2 redo_button 2 ambient 1 anywhere 3 save 1"
+PLAN[objects]="mode 6 tab 2 insert 6 object_set 1 select 10 drag 8 deselect 2 fly 6 look 4 undo_key 4 redo_key 3 undo_button 2 redo_button 2 ambient 1 anywhere 4 save 1"
+
+pick_action() {
+    local -a plan=(${PLAN[$MODE]})
+    local total=0 i r
+    for (( i = 1; i < ${#plan[@]}; i += 2 )); do total=$(( total + plan[i] )); done
+    rnd $total; r=$R
+    for (( i = 0; i < ${#plan[@]}; i += 2 )); do
+        r=$(( r - plan[i + 1] ))
+        [ $r -lt 0 ] && { ACTION=${plan[i]}; return; }
+    done
+}
+
+rss_kib() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status" 2>/dev/null; }
+
+# Median of the numbers on standard input.
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)]; else print 0 }'; }
+
+# Checks that the saved world's files are whole.
+check_saved_files() {
+    [ "$(stat -c %s "$MEDIA/mapa.bin")" = 2000000 ] || fail "saved mapa.bin is $(stat -c %s "$MEDIA/mapa.bin") bytes"
+    [ "$(identify -format '%w %h' "$MEDIA/terrain.png" 2>/dev/null)" = "1000 1000" ] || fail "saved terrain.png is not a 1000 x 1000 image"
+    [ "$(tail -c 64 "$MEDIA/scene.xml" | tr -d ' \n\r\t' | tail -c 8)" = "</scene>" ] || fail "saved scene.xml is not a whole scene"
+    ! ls "$MEDIA" | grep -q '\.tmp-' || fail "a save left temporary files in Media/"
+}
+
+log "soak run: $MINUTES minutes, seed $SEED, world $WORLD, display $DISPLAY"
+start_editor
+answer_dialog Accept
+WINDOW=$(wait_window "OGRE Render Window" 120) || fail "no render window"
+wait_ready 300
+log "editor ready (pid $EDITOR_PID), driving it"
+
+(
+    while kill -0 "$EDITOR_PID" 2>/dev/null; do
+        echo "$(date +%s) $(rss_kib "$EDITOR_PID")"
+        sleep 5
+    done
+) > "$OUT/memory.txt" &
+SAMPLER_PID=$!
+
+START=$(date +%s)
+END=$(( START + MINUTES * 60 ))
+ACTIONS=0; SAVES=0
+NEXT_REPORT=$(( START + 60 ))
+while [ "$(date +%s)" -lt "$END" ]; do
+    pick_action
+    "a_$ACTION"
+    ACTIONS=$((ACTIONS + 1))
+    pause
+    if ! alive; then
+        wait "$EDITOR_PID"; status=$?; EDITOR_PID=""
+        tail -25 "$OUT/actions.log" >&2
+        fail "the editor ended during the run (status $status) after $ACTIONS actions, $(( $(date +%s) - START )) s"
+    fi
+    if [ "$(date +%s)" -ge "$NEXT_REPORT" ]; then
+        log "$(( ($(date +%s) - START) / 60 )) min: $ACTIONS actions, $SAVES saves, mode $MODE, resident $(( $(rss_kib "$EDITOR_PID") / 1024 )) MiB"
+        NEXT_REPORT=$(( NEXT_REPORT + 60 ))
+    fi
+done
+
+# Memory: the median of the first minute after the warm-up against the median of the last minute.
+WARMUP=$(( MINUTES >= 10 ? 180 : MINUTES * 60 * 3 / 10 ))
+base=$(awk -v a=$(( START + WARMUP )) -v b=$(( START + WARMUP + 60 )) '$1 >= a && $1 < b { print $2 }' "$OUT/memory.txt" | median)
+last=$(awk -v a=$(( END - 60 )) '$1 >= a { print $2 }' "$OUT/memory.txt" | median)
+peak=$(awk '{ print $2 }' "$OUT/memory.txt" | sort -n | tail -1)
+first=$(head -1 "$OUT/memory.txt" | cut -d' ' -f2)
+log "resident memory: at start $(( first / 1024 )) MiB, after warm-up $(( base / 1024 )) MiB, last minute $(( last / 1024 )) MiB, peak $(( peak / 1024 )) MiB"
+growth=$(awk -v a="$base" -v b="$last" 'BEGIN { printf "%.1f", a > 0 ? (b - a) * 100 / a : 0 }')
+log "growth after the warm-up: $growth % ($ACTIONS actions, $SAVES saves)"
+
+# Quit the way a user does: save, then Escape; then open the saved world again.
+a_save
+sleep 3
+check_saved_files
+xdotool key Escape
+wait_exit 60
+[ "$EXIT_STATUS" -eq 0 ] || fail "Escape ended the editor with status $EXIT_STATUS"
+kill "$SAMPLER_PID" 2>/dev/null; SAMPLER_PID=""
+for f in stdout.txt stderr.txt Ogre.log; do cp "$WORLD/$f" "$OUT/first-$f"; done
+
+start_editor
+answer_dialog Accept
+WINDOW=$(wait_window "OGRE Render Window" 120) || fail "the saved world did not open (no render window)"
+wait_ready 300
+sleep 3
+alive || fail "the editor ended right after opening the saved world"
+xdotool key Escape
+wait_exit 60
+[ "$EXIT_STATUS" -eq 0 ] || fail "the editor on the saved world ended with status $EXIT_STATUS"
+log "the saved world opened again"
+
+awk -v g="$growth" 'BEGIN { exit !(g > 10) }' && fail "resident memory grew by $growth % after the warm-up"
+log "PASS"
