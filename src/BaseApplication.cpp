@@ -6,6 +6,7 @@
 #include "LoadScreen.h"
 #include "MyMovableObject.h"
 #include "MySceneNode.h"
+#include "Player.h"
 #include "SdkCameraMan.h"
 #include "Stronicowanie.h"
 
@@ -210,8 +211,11 @@ void BaseApplication::createGameMap()
     getDataConnector()->ground = st;
     getDataConnector()->history = new EditHistory();
 
-    // The first disc of pages, around where the player starts.
-    st->dodajStrone(PLAYER_START);
+    // The player, the camera behind it, and the first disc of pages around it.
+    player = new Player(bigPlain);
+    player->preparePlayerNode();
+    player->setStartPosition(PLAYER_START);
+    st->dodajStrone(player->getPlayerPosition());
 }
 
 void BaseApplication::createFrameListener()
@@ -283,11 +287,15 @@ bool BaseApplication::frameRenderingQueued(const FrameEvent& evt)
     mKeyboard->capture();
     mMouse->capture();
 
-    // Paging follows the player in walk mode and the camera in the edit modes; until the
-    // player exists it follows the camera in every mode. The label shows the viewer's place
-    // (the 3D pointer's in the edit modes, once the pointer exists).
-    st->dodajStrone(mCamera->getPosition());
-    inter->setCORD(mCamera->getPosition());
+    // Paging and the coordinates label follow the player in walk mode and the viewer in the
+    // edit modes (the 3D pointer's place in the label, once the pointer exists).
+    if (getDataConnector()->freeMode == 1) {
+        st->dodajStrone(player->getPlayerPosition());
+        inter->setCORD(player->getPlayerPosition());
+    } else {
+        st->dodajStrone(mCamera->getPosition());
+        inter->setCORD(mCamera->getPosition());
+    }
 
     if (oldTime > 2) {
         oldTime = 0;
@@ -419,8 +427,13 @@ bool BaseApplication::mouseReleased(const OIS::MouseEvent& arg, OIS::MouseButton
         return true;
 
     DataConnector* data = getDataConnector();
-    // Walking (mode 1), picking and property windows (mode 4) and brush strokes (modes 2 and 3)
-    // join here as the player, the mouse picking and the brush become part of the program.
+    if (data->freeMode == 1) {
+        Vector3 target;
+        if (id == OIS::MB_Left && getMouseHitPointGround(arg, target))
+            player->moveToPoint(target);
+    }
+    // Picking and property windows (mode 4) and brush strokes (modes 2 and 3) join here as the
+    // mouse picking and the brush become part of the program.
     if (data->freeMode == 4)
         data->mouseHitPos = Vector3(Real(ms.X.abs), Real(ms.Y.abs), Real(ms.Z.abs));
     return true;

@@ -3,6 +3,7 @@
 #include "EditHistory.h"
 #include "LayersTextures.h"
 #include "MyMovableObject.h"
+#include "Player.h"
 #include "Stronicowanie.h"
 #include "Terrain.h"
 
@@ -111,7 +112,8 @@ void Interface::clickMenu(MyGUI::Widget* sender)
     } else {
         data->freeMode = 1;
         tabs->setIndexSelected(0);
-        // The player places the camera behind itself here once the player exists.
+        if (player)
+            player->moveCamera();
         std::cout << "Walk " << std::endl;
     }
 }

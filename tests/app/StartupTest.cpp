@@ -19,8 +19,9 @@ TEST_F(StartupTest, SceneCameraViewportShadowsAndSharedState)
 
     Ogre::Camera* camera = scene->getCamera("FirstCamera");
     ASSERT_EQ(camera, app_->mCamera);
-    EXPECT_TRUE(camera->getPosition().positionEquals(Ogre::Vector3(500, 500, 500), 1e-3f));
-    EXPECT_TRUE(camera->getDirection().directionEquals(Ogre::Vector3(-1, -1, -1).normalisedCopy(),
+    // Made at (500, 500, 500); the player's start and walk mode then put it behind the player.
+    EXPECT_TRUE(camera->getPosition().positionEquals(Ogre::Vector3(1300, 700, 350), 1e-3f));
+    EXPECT_TRUE(camera->getDirection().directionEquals(Ogre::Vector3(-1200, -700, 0).normalisedCopy(),
                                                        Ogre::Degree(0.01f)));
     EXPECT_FLOAT_EQ(camera->getNearClipDistance(), 25);
     EXPECT_FLOAT_EQ(camera->getFarClipDistance(), 5000);
