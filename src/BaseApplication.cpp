@@ -14,6 +14,8 @@
 #include <MyGUI.h>
 #include <MyGUI_OgrePlatform.h>
 
+#include <stdexcept>
+
 namespace Ogre {
 
 namespace {
@@ -208,6 +210,7 @@ void BaseApplication::createGameMap()
     st->setAmbient(mSceneMgr->getAmbientLight());
     st->loadTerrain("mapa.bin", 1000, 1000);
     st->loadLayers("terrain.png");
+    st->creat3dPointer();
     getDataConnector()->ground = st;
     getDataConnector()->history = new EditHistory();
 
@@ -287,14 +290,14 @@ bool BaseApplication::frameRenderingQueued(const FrameEvent& evt)
     mKeyboard->capture();
     mMouse->capture();
 
-    // Paging and the coordinates label follow the player in walk mode and the viewer in the
-    // edit modes (the 3D pointer's place in the label, once the pointer exists).
+    // Paging and the coordinates label follow the player in walk mode and the camera in the
+    // edit modes, where the label shows the 3D pointer's place.
     if (getDataConnector()->freeMode == 1) {
         st->dodajStrone(player->getPlayerPosition());
         inter->setCORD(player->getPlayerPosition());
     } else {
         st->dodajStrone(mCamera->getPosition());
-        inter->setCORD(mCamera->getPosition());
+        inter->setCORD(st->get3dPointer() ? st->get3dPointer()->getPosition() : mCamera->getPosition());
     }
 
     if (oldTime > 2) {
@@ -326,7 +329,9 @@ bool BaseApplication::keyPressed(const OIS::KeyEvent& arg)
         break;
     }
     case OIS::KC_I:
-        // Moves the selection to the 3D pointer; the pointer comes with the terrain brush.
+        // The selected object's own node goes to the 3D pointer.
+        if (data->getMov() && data->getMov()->getParentSceneNode() && st->get3dPointer())
+            data->getMov()->getParentSceneNode()->setPosition(st->get3dPointer()->getPosition());
         break;
     case OIS::KC_R: {
         PolygonMode next;
@@ -386,8 +391,15 @@ bool BaseApplication::mouseMoved(const OIS::MouseEvent& arg)
         mCameraMan->injectMouseMove(arg);
 
     if (!ms.buttonDown(OIS::MB_Left)) {
-        // Object mode shows "arrow" over the ground and "hand" elsewhere; telling the two
-        // apart needs the mouse picking, which is not part of the program yet.
+        // Object mode shows "arrow" over the ground and "hand" over objects and the sky.
+        if (data->freeMode == 4) {
+            Vector3 hit;
+            const String wanted = mouseOverGround(arg, hit) ? "arrow" : "hand";
+            if (wanted != mPointerName) {
+                mPointerName = wanted;
+                MyGUI::PointerManager::getInstance().setPointer(wanted);
+            }
+        }
         return true;
     }
 
@@ -405,9 +417,15 @@ bool BaseApplication::mouseMoved(const OIS::MouseEvent& arg)
             p.y += ref.y - Real(ms.Y.abs);
             joint->setPosition(p);
             ref.y = Real(ms.Y.abs);
+        } else {
+            // Follows the ground point under the mouse at its own height; over the sky it stays.
+            Vector3 hit;
+            if (getMouseHitPointGround(arg, hit)) {
+                p.x = hit.x;
+                p.z = hit.z;
+                joint->setPosition(p);
+            }
         }
-        // A drag without an axis key follows the ground point under the mouse, which needs
-        // the mouse picking; until then the object stays.
         return false;
     }
     return data->freeMode != 4;
@@ -427,15 +445,41 @@ bool BaseApplication::mouseReleased(const OIS::MouseEvent& arg, OIS::MouseButton
         return true;
 
     DataConnector* data = getDataConnector();
+    // The property windows (mode 4, right button) join here with the windows.
     if (data->freeMode == 1) {
         Vector3 target;
         if (id == OIS::MB_Left && getMouseHitPointGround(arg, target))
             player->moveToPoint(target);
-    }
-    // Picking and property windows (mode 4) and brush strokes (modes 2 and 3) join here as the
-    // mouse picking and the brush become part of the program.
-    if (data->freeMode == 4)
+    } else if (data->freeMode == 4) {
+        Vector3 hit;
+        const bool overGround = mouseOverGround(arg, hit);
+        if (id == OIS::MB_Left) {
+            if (overGround) {
+                st->get3dPointer()->setPosition(hit);
+            } else {
+                if (data->getMov())
+                    if (MySceneNode* joint = data->getMov()->getJointNode())
+                        joint->showBoundingBox(false);
+                try {
+                    MyMovableObject* picked = getObjectHitObject(arg, hit);
+                    data->setMov(picked);
+                    if (MySceneNode* joint = picked->getJointNode())
+                        joint->showBoundingBox(true);
+                } catch (const std::runtime_error& e) {
+                    LogManager::getSingleton().logMessage(e.what());
+                }
+            }
+        }
         data->mouseHitPos = Vector3(Real(ms.X.abs), Real(ms.Y.abs), Real(ms.Z.abs));
+    } else if (data->freeMode == 2 || data->freeMode == 3) {
+        // One brush stroke per release, with any button, where the ground is under the mouse.
+        Vector3 hit;
+        if (getMouseHitPointGround(arg, hit)) {
+            const Vector2 sample = st->getPixeltoVertexCoords(hit.x, hit.z);
+            st->drawCircle(long(sample.x), long(sample.y), long(data->painSize), int(data->painHeight));
+            st->refreshInRadius(int(hit.x), int(hit.z));
+        }
+    }
     return true;
 }
 

@@ -88,8 +88,6 @@ protected:
     String statisticsText() const;
     // The statistics text last produced by the frame hook (empty before the first update).
     String mLastStatistics;
-
-private:
     // Hover pointer shown in object mode, remembered so it is only set when it changes.
     String mPointerName;
 };

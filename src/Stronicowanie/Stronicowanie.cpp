@@ -1,9 +1,18 @@
 #include "Stronicowanie.h"
 
+#include "DataConnectSing.h"
+#include "DataConnector.h"
+#include "Flags.h"
+
+#include <OgreEntity.h>
 #include <OgreException.h>
 #include <OgreLogManager.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <sstream>
 
@@ -140,5 +149,107 @@ String Stronicowanie::getNamePref(int i, int j)
        << (i * planeElements + terrain->getWidth() / 2);
     return id.str();
 }
+
+Vector2 Stronicowanie::getPixeltoVertexCoords(Real x, Real z)
+{
+    const int step = planeWeight / planeElements;
+    const float column = std::floor(static_cast<float>(x) / static_cast<float>(step)) + terrain->getWidth() / 2;
+    const float row = std::floor(static_cast<float>(z) / static_cast<float>(step)) + terrain->getHeight() / 2;
+    return Vector2(column, row);
+}
+
+void Stronicowanie::drawCircle(long column, long row, long r, int strength)
+{
+    const float unit = static_cast<float>(strength) / 150.0f / 2.0f;
+    for (long dy = -r; dy <= r; ++dy) {
+        for (long dx = -r; dx <= r; ++dx) {
+            if (dx * dx + dy * dy > r * r)
+                continue;
+            // Falls linearly from 1 at the centre to 0 at the rim, as (r - d) / r so that whole
+            // distances give exact tenths (1 - 0.8f is below 0.2 and 100 x it truncates to 19).
+            // A zero radius is the centre sample alone at full weight.
+            const float d = std::sqrt(static_cast<float>(dx * dx + dy * dy));
+            const float w = r > 0 ? (static_cast<float>(r) - d) / static_cast<float>(r) : 1.0f;
+            if (layerId == 0)
+                brushHeight(column + dx, row + dy, w, strength);
+            else
+                brushLayer(column + dx, row + dy, w, unit);
+        }
+    }
+}
+
+void Stronicowanie::brushHeight(long x, long y, float w, int strength)
+{
+    if (x < 0 || y < 0 || x >= terrain->getWidth() || y >= terrain->getHeight())
+        return;
+    // The outer tenth of the disc is left alone.
+    if (w < 0.1f)
+        w = 0;
+    const float sum = static_cast<float>(terrain->getPixel(x, y)) + static_cast<float>(strength) * w;
+    // Clamped to the sample range: a sum past either end must not wrap to the other.
+    const float clamped = std::min(std::max(sum, static_cast<float>(std::numeric_limits<short>::min())),
+                                   static_cast<float>(std::numeric_limits<short>::max()));
+    terrain->setPixel(x, y, static_cast<short>(clamped));
+}
+
+void Stronicowanie::brushLayer(long x, long y, float w, float unit)
+{
+    Image& map = layers->map;
+    if (x < 0 || y < 0 || static_cast<size_t>(x) >= map.getWidth() || static_cast<size_t>(y) >= map.getHeight())
+        return;
+    ColourValue colour = map.getColourAt(static_cast<size_t>(x), static_cast<size_t>(y), 0);
+    float& channel = layerId == 1 ? colour.r : layerId == 2 ? colour.g : colour.b;
+    // 8-bit channels saturate at 0 and 255.
+    channel = std::min(std::max(channel + w * unit, 0.0f), 1.0f);
+    map.setColourAt(colour, static_cast<size_t>(x), static_cast<size_t>(y), 0);
+}
+
+void Stronicowanie::refreshInRadius(int x, int z)
+{
+    const std::pair<int, int> cell = getPlaneXY(x, z);
+    const int n = static_cast<int>(std::round(static_cast<double>(radius) / 3.5));
+    refreshBlock(cell.first - n, cell.first + n, cell.second - n, cell.second + n, layerId == 0);
+}
+
+void Stronicowanie::refreshInRadius(int x, int z, bool terrain)
+{
+    const std::pair<int, int> cell = getPlaneXY(x, z);
+    refreshBlock(cell.first - 2, cell.first + 1, cell.second - 2, cell.second + 1, terrain);
+}
+
+void Stronicowanie::refreshBlock(int i0, int i1, int j0, int j1, bool heights)
+{
+    try {
+        for (int i = i0; i <= i1; ++i) {
+            for (int j = j0; j <= j1; ++j) {
+                Strona* page = getPlaneFromList(i, j);
+                if (!page)
+                    continue;
+                if (heights)
+                    page->refresh();
+                else
+                    page->refreshMaterial();
+            }
+        }
+    } catch (Exception& e) {
+        LogManager::getSingleton().logMessage(e.getFullDescription());
+    }
+}
+
+void Stronicowanie::creat3dPointer()
+{
+    SceneManager* scene = DataConnectSing::getSingleton()->getDataConnector()->mSceneMgr;
+    Entity* sphere = scene->createEntity("sphare", "sphere.mesh");
+    sphere->setCastShadows(false);
+    sphere->setQueryFlags(Flags::MOVING_OBJ);
+    sphere->setMaterialName("Template/Red50");
+
+    sphareNode = bigPlain->createChildSceneNode("SphereNode", Vector3::ZERO, Quaternion::IDENTITY);
+    sphareNode->attachObject(sphere);
+    sphareNode->setScale(15, 15, 15);
+    sphareNode->setPosition(0, 0, 0);
+}
+
+SceneNode* Stronicowanie::get3dPointer() { return sphareNode; }
 
 } // namespace Ogre

@@ -55,6 +55,23 @@ public:
     // The id page (i, j) gets.
     String getNamePref(int i, int j);
 
+    // Heightmap column and row (as floats) of world point (x, z): floor(x / 20) + columns / 2 and
+    // floor(z / 20) + rows / 2 for 20 world units per sample.
+    Vector2 getPixeltoVertexCoords(Real x, Real z);
+    // One brush disc of radius r samples around (column, row). Layer 0 adds strength x w to the
+    // heights (w = 1 - d / r, cut to 0 below 0.1); layers 1..3 add w x strength / 300 to the red,
+    // green or blue weight. Samples off the maps are skipped; radius 0 is the centre alone.
+    void drawCircle(long column, long row, long r, int strength);
+    // After a stroke at whole world coordinates (x, z): rebuilds the 3 x 3 pages around the
+    // cell of (x, z), heights for layer 0, materials otherwise.
+    void refreshInRadius(int x, int z);
+    // Rebuilds the 4 x 4 block from two cells below to one above the cell of (x, z): heights when
+    // `terrain` is true, materials otherwise.
+    void refreshInRadius(int x, int z, bool terrain);
+    // The red sphere marking where objects go; made once, after both stores are loaded.
+    void creat3dPointer();
+    SceneNode* get3dPointer();
+
     SceneNode* bigPlain;
     std::list<Strona*> lista;
     Real last_x;
@@ -68,6 +85,13 @@ public:
     int layerId;
     SceneNode* sphareNode;
     ColourValue ambient;
+
+private:
+    // The brush's only writes: one heightmap sample, one layer-map pixel (inside the maps).
+    void brushHeight(long x, long y, float w, int strength);
+    void brushLayer(long x, long y, float w, float unit);
+    // Refreshes the listed pages of the block [i0, i1] x [j0, j1].
+    void refreshBlock(int i0, int i1, int j0, int j1, bool heights);
 };
 
 } // namespace Ogre

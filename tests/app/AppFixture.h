@@ -12,6 +12,7 @@ class TestApplication : public TutorialApplication {
 public:
     bool configure() override;
     using BaseApplication::mLastStatistics;
+    using BaseApplication::mPointerName;
 };
 
 class StartedApp : public ::testing::Test {

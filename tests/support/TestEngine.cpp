@@ -84,8 +84,13 @@ void GlEngine::SetUp()
     gl->setConfigOption("Full Screen", "No");
     gl->setConfigOption("VSync", "No");
     root_->setRenderSystem(gl);
-    root_->initialise(false);
-    window_ = root_->createRenderWindow("test window", 320, 240, false);
+    if (autoCreatedWindow_) {
+        gl->setConfigOption("Video Mode", "640 x 480");
+        window_ = root_->initialise(true, "test window");
+    } else {
+        root_->initialise(false);
+        window_ = root_->createRenderWindow("test window", 320, 240, false);
+    }
     scene_ = root_->createSceneManager("DefaultSceneManager", "test");
     camera_ = scene_->createCamera("testCamera");
     scene_->getRootSceneNode()->createChildSceneNode()->attachObject(camera_);

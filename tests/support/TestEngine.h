@@ -40,6 +40,10 @@ protected:
     // to "General", and the template folders to "Objects"/"OtherObjects". Call before initialising groups.
     static void addProjectMedia();
 
+    // Set before SetUp to have the root create the window itself (as the editor's does), so that
+    // Root::getAutoCreatedWindow answers; the window is then 640 x 480.
+    bool autoCreatedWindow_ = false;
+
     std::unique_ptr<Ogre::LogManager> logs_;
     std::unique_ptr<Ogre::Root> root_;
     Ogre::RenderWindow* window_ = nullptr;

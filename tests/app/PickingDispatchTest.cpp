@@ -1,0 +1,217 @@
+// Mouse releases, moves and KC_I acting on the ground and objects through the real application:
+// brush strokes in the two painting modes, the 3D pointer, selection, hover pointer and dragging.
+#include "AppFixture.h"
+#include "TerrainGl.h"
+
+#include "DataConnector.h"
+#include "Flags.h"
+#include "Interface.h"
+#include "MyMovableObject.h"
+#include "MySceneNode.h"
+#include "Stronicowanie.h"
+
+#include <MyGUI.h>
+#include <OgreMeshManager.h>
+
+#include <list>
+#include <vector>
+
+namespace {
+
+using Ogre::Vector3;
+
+class PickingDispatchTest : public StartedApp {
+protected:
+    void SetUp() override
+    {
+        StartedApp::SetUp();
+        if (HasFatalFailure())
+            return;
+        lookFrom(Vector3(600, 700, 1500), Vector3(600, 0, 500));
+    }
+
+    void lookFrom(const Vector3& eye, const Vector3& target)
+    {
+        app_->mCamera->setPosition(eye);
+        app_->mCamera->lookAt(target);
+        // The frame hook pages around the camera; the frame brings world boxes up to date.
+        app_->frameRenderingQueued(frame(0.016f));
+        Ogre::Root::getSingleton().renderOneFrame();
+    }
+
+    void chooseMode(const char* button)
+    {
+        app_->inter->clickMenu(app_->mGUI->findWidget<MyGUI::Button>(button));
+    }
+
+    // The event refers to its state, which must outlive it: the fixture keeps every one.
+    OIS::MouseEvent at(int x, int y, bool leftDown = false)
+    {
+        states.emplace_back();
+        OIS::MouseState& state = states.back();
+        state.width = 1024;
+        state.height = 768;
+        state.X.abs = x;
+        state.Y.abs = y;
+        state.buttons = leftDown ? 1 : 0;
+        return OIS::MouseEvent(app_->mMouse, state);
+    }
+
+    // The pointer goes to (x, y) over the 3D view, then a button is released there.
+    bool click(int x, int y, OIS::MouseButtonID button)
+    {
+        app_->mouseMoved(at(x, y));
+        return app_->mouseReleased(at(x, y), button);
+    }
+
+    Vector3 groundUnder(int x, int y)
+    {
+        Vector3 hit(-1, -1, -1);
+        EXPECT_TRUE(app_->getMouseHitPointGround(at(x, y), hit)) << x << ", " << y;
+        return hit;
+    }
+
+    short heightAt(const Vector3& world)
+    {
+        const Ogre::Vector2 s = app_->st->getPixeltoVertexCoords(world.x, world.z);
+        return app_->st->getTerrainPtr()->getPixel(long(s.x), long(s.y));
+    }
+
+    std::vector<short> heights()
+    {
+        const ::Terrain* t = app_->st->getTerrainPtr();
+        return std::vector<short>(t->terrain, t->terrain + t->w * t->h);
+    }
+
+    // A crate on a joint node standing on the ground at `foot`, loaded as the scene loader loads meshes.
+    Ogre::Entity* crateAt(const Vector3& foot)
+    {
+        Ogre::MeshManager::getSingleton().load("crate.mesh", "General", Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY,
+                                              Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY, true, true);
+        auto* joint = new Ogre::MySceneNode(app_->mSceneMgr);
+        joint->setJoint(true);
+        app_->mSceneMgr->getRootSceneNode()->addChild(joint);
+        joint->setPosition(foot);
+        Ogre::Entity* crate = app_->mSceneMgr->createEntity("crate", "crate.mesh");
+        crate->setQueryFlags(Ogre::Flags::STATIC_OBJ);
+        joint->createChildSceneNode()->attachObject(crate);
+        Ogre::Root::getSingleton().renderOneFrame();
+        return crate;
+    }
+
+    DataConnector* data() { return app_->getDataConnector(); }
+
+    std::list<OIS::MouseState> states;
+};
+
+TEST_F(PickingDispatchTest, HeightStrokeOnReleaseOfAnyButtonOverTheGround)
+{
+    chooseMode("button1");
+    ASSERT_EQ(data()->freeMode, 3u);
+    data()->painSize = 10;
+    data()->painHeight = 100;
+
+    int stroke = 0;
+    for (OIS::MouseButtonID button : {OIS::MB_Left, OIS::MB_Right, OIS::MB_Middle}) {
+        const int x = 500 + 150 * stroke++;
+        const Vector3 hit = groundUnder(x, 450);
+        const short before = heightAt(hit);
+        EXPECT_TRUE(click(x, 450, button));
+        EXPECT_EQ(heightAt(hit), std::max<int>(-32768, std::min<int>(32767, before + 100))) << "button " << button;
+
+        // The page shows it: the same mouse position now meets the ground nearer the camera.
+        Ogre::Root::getSingleton().renderOneFrame();
+        const Vector3 after = groundUnder(x, 450);
+        EXPECT_LT(after.distance(app_->mCamera->getDerivedPosition()), hit.distance(app_->mCamera->getDerivedPosition()));
+    }
+
+    // Over the sky nothing is painted.
+    lookFrom(Vector3(600, 700, 1500), Vector3(600, 2000, 500));
+    const std::vector<short> before = heights();
+    click(600, 300, OIS::MB_Left);
+    EXPECT_TRUE(before == heights());
+}
+
+TEST_F(PickingDispatchTest, PaintStrokeRaisesTheChosenLayerOnly)
+{
+    chooseMode("button2");
+    ASSERT_EQ(data()->freeMode, 2u);
+    ASSERT_EQ(app_->st->getSelectedLayer(), 1);
+    data()->painSize = 6;
+    data()->painHeight = 150;
+    const std::vector<short> heightsBefore = heights();
+
+    const Vector3 hit = groundUnder(600, 450);
+    const Ogre::Vector2 s = app_->st->getPixeltoVertexCoords(hit.x, hit.z);
+    Ogre::Image& map = app_->st->getLayersTexturesPtr()->map;
+    const Ogre::ColourValue before = map.getColourAt(size_t(s.x), size_t(s.y), 0);
+    click(600, 450, OIS::MB_Left);
+    const Ogre::ColourValue after = map.getColourAt(size_t(s.x), size_t(s.y), 0);
+    EXPECT_NEAR(after.r * 255, std::min(255.0f, before.r * 255 + 127.5f), 1);
+    EXPECT_EQ(after.g, before.g);
+    EXPECT_EQ(after.b, before.b);
+    EXPECT_TRUE(heightsBefore == heights());
+}
+
+TEST_F(PickingDispatchTest, ObjectModeClicksMoveThePointerAndSelect)
+{
+    chooseMode("button3");
+    ASSERT_EQ(data()->freeMode, 4u);
+    Ogre::Entity* crate = crateAt(groundUnder(512, 384));
+    Ogre::SceneNode* pointer = app_->st->get3dPointer();
+    ASSERT_NE(pointer, nullptr);
+
+    // Left release on bare ground: the 3D pointer goes there; nothing is selected.
+    const Vector3 ground = groundUnder(700, 600);
+    click(700, 600, OIS::MB_Left);
+    EXPECT_TRUE(pointer->getPosition().positionEquals(ground, 0.01f)) << pointer->getPosition();
+    EXPECT_EQ(data()->getMov(), nullptr);
+
+    // Left release on the crate selects it and shows its joint node's box.
+    click(512, 384, OIS::MB_Left);
+    ASSERT_EQ(data()->getMov(), Ogre::MyMovableObject::from(crate));
+    Ogre::MySceneNode* joint = data()->getMov()->getJointNode();
+    ASSERT_NE(joint, nullptr);
+    EXPECT_TRUE(joint->getShowBoundingBox());
+    EXPECT_TRUE(pointer->getPosition().positionEquals(ground, 0.01f)) << "the pointer stays";
+
+    // KC_I puts the crate's own node at the 3D pointer.
+    app_->keyPressed(OIS::KeyEvent(app_->mKeyboard, OIS::KC_I, 0));
+    EXPECT_TRUE(crate->getParentSceneNode()->getPosition().positionEquals(ground, 0.01f));
+
+    // Left release on the sky: the selection stays with its box hidden, and the miss is logged.
+    terraintest::LogCapture log;
+    lookFrom(Vector3(600, 700, 1500), Vector3(600, 2000, 500));
+    click(512, 300, OIS::MB_Left);
+    EXPECT_EQ(data()->getMov(), Ogre::MyMovableObject::from(crate));
+    EXPECT_FALSE(joint->getShowBoundingBox());
+    EXPECT_TRUE(log.contains("Thers no object to return"));
+}
+
+TEST_F(PickingDispatchTest, HoverPointerAndDragOverTheGround)
+{
+    chooseMode("button3");
+    Ogre::Entity* crate = crateAt(groundUnder(512, 384));
+    // Hand over the crate, arrow over the ground.
+    EXPECT_TRUE(app_->mouseMoved(at(512, 384)));
+    EXPECT_EQ(app_->mPointerName, "hand");
+    EXPECT_TRUE(app_->mouseMoved(at(700, 600)));
+    EXPECT_EQ(app_->mPointerName, "arrow");
+    lookFrom(Vector3(600, 700, 1500), Vector3(600, 2000, 500));
+    EXPECT_TRUE(app_->mouseMoved(at(512, 384)));
+    EXPECT_EQ(app_->mPointerName, "hand") << "over the sky";
+    lookFrom(Vector3(600, 700, 1500), Vector3(600, 0, 500));
+
+    // Dragging the selection without an axis key follows the ground point at its own height.
+    data()->setMov(Ogre::MyMovableObject::from(crate));
+    Ogre::MySceneNode* joint = data()->getMov()->getJointNode();
+    joint->setPosition(joint->getPosition() + Vector3(0, 25, 0));
+    const float y = joint->getPosition().y;
+    const Vector3 ground = groundUnder(800, 650);
+    EXPECT_FALSE(app_->mouseMoved(at(800, 650, true)));
+    EXPECT_FLOAT_EQ(joint->getPosition().x, ground.x);
+    EXPECT_FLOAT_EQ(joint->getPosition().z, ground.z);
+    EXPECT_FLOAT_EQ(joint->getPosition().y, y);
+}
+
+} // namespace
