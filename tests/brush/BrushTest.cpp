@@ -269,10 +269,12 @@ TEST_F(Brush, PaintStrokeReachesTheBlendTextures)
     for (Strona* page : ground->lista) {
         const bool changed = page->mat->getHandle() != before[i++];
         const bool inBlock = page->xLocalPos >= 0 && page->xLocalPos <= 2 && page->yLocalPos >= 0 && page->yLocalPos <= 2;
-        if (!inBlock)
+        if (!inBlock) {
             EXPECT_FALSE(changed) << page->ob->id;
-        if (page->xLocalPos == 0 && page->yLocalPos == 0)
+        }
+        if (page->xLocalPos == 0 && page->yLocalPos == 0) {
             EXPECT_TRUE(changed) << "the page under the stroke";
+        }
         // The entity draws with the page's current material.
         EXPECT_EQ(page->p0->getSubEntity(0)->getMaterial(), page->mat) << page->ob->id;
         EXPECT_EQ(countMaterials("Mat" + page->ob->id), 1u);
