@@ -247,7 +247,7 @@ last=$(awk -v a=$(( END - 60 )) '$1 >= a { print $2 }' "$OUT/memory.txt" | media
 peak=$(awk '{ print $2 }' "$OUT/memory.txt" | sort -n | tail -1)
 first=$(head -1 "$OUT/memory.txt" | cut -d' ' -f2)
 log "resident memory: at start $(( first / 1024 )) MiB, after warm-up $(( base / 1024 )) MiB, last minute $(( last / 1024 )) MiB, peak $(( peak / 1024 )) MiB"
-growth=$(awk -v a="$base" -v b="$last" 'BEGIN { printf "%.1f", a > 0 ? (b - a) * 100 / a : 0 }')
+growth=$(awk -v a="$base" -v b="$last" 'BEGIN { printf "%.1f", (a > 0 ? (b - a) * 100 / a : 0) }')
 log "growth after the warm-up: $growth % ($ACTIONS actions, $SAVES saves)"
 
 # Quit the way a user does: save, then Escape; then open the saved world again.
