@@ -2,6 +2,8 @@
 
 #include "DataConnector.h"
 #include "EditHistory.h"
+#include "HeightsEdit.h"
+#include "LayerPixelsEdit.h"
 #include "Interface.h"
 #include "LoadScreen.h"
 #include "MyMovableObject.h"
@@ -31,7 +33,7 @@ BaseApplication::BaseApplication()
     : mWindow(nullptr), mCameraMan(nullptr), mInputManager(nullptr), mMouse(nullptr),
       mKeyboard(nullptr), bigPlain(nullptr), st(nullptr), mShutDown(false), mGUI(nullptr),
       mPlatform(nullptr), mRoot(nullptr), oldTime(0), inter(nullptr), player(nullptr),
-      load(nullptr), mPointerName("arrow")
+      load(nullptr), mPointerName("arrow"), mDragNode(nullptr)
 {
 }
 
@@ -330,8 +332,14 @@ bool BaseApplication::keyPressed(const OIS::KeyEvent& arg)
     }
     case OIS::KC_I:
         // The selected object's own node goes to the 3D pointer.
-        if (data->getMov() && data->getMov()->getParentSceneNode() && st->get3dPointer())
-            data->getMov()->getParentSceneNode()->setPosition(st->get3dPointer()->getPosition());
+        if (data->getMov() && data->getMov()->getParentSceneNode() && st->get3dPointer()) {
+            SceneNode* node = data->getMov()->getParentSceneNode();
+            const auto before = NodeTransformEdit::Transform::of(node);
+            node->setPosition(st->get3dPointer()->getPosition());
+            std::unique_ptr<NodeTransformEdit> edit(new NodeTransformEdit("move " + node->getName() + " to the pointer", node, before));
+            if (!edit->unchanged())
+                data->history->record(std::move(edit));
+        }
         break;
     case OIS::KC_R: {
         PolygonMode next;
@@ -349,6 +357,8 @@ bool BaseApplication::keyPressed(const OIS::KeyEvent& arg)
     case OIS::KC_Z:
         // Ctrl+Z undoes, Ctrl+Shift+Z redoes.
         if (mKeyboard->isKeyDown(OIS::KC_LCONTROL) || mKeyboard->isKeyDown(OIS::KC_RCONTROL)) {
+            // A drag in progress ends here: its group may leave the scene with the undo.
+            mDragNode = nullptr;
             if (mKeyboard->isKeyDown(OIS::KC_LSHIFT) || mKeyboard->isKeyDown(OIS::KC_RSHIFT))
                 inter->redo();
             else
@@ -433,14 +443,30 @@ bool BaseApplication::mouseMoved(const OIS::MouseEvent& arg)
 
 bool BaseApplication::mousePressed(const OIS::MouseEvent& arg, OIS::MouseButtonID id)
 {
-    MyGUI::InputManager::getInstance().injectMousePress(arg.state.X.abs, arg.state.Y.abs,
-                                                        MyGUI::MouseButton::Enum(id));
+    if (MyGUI::InputManager::getInstance().injectMousePress(arg.state.X.abs, arg.state.Y.abs,
+                                                            MyGUI::MouseButton::Enum(id)))
+        return true;
+    // A left-button drag in object mode moves the selected group: remember where it started.
+    DataConnector* data = getDataConnector();
+    mDragNode = nullptr;
+    if (id == OIS::MB_Left && data->freeMode == 4 && data->getMov()) {
+        mDragNode = data->getMov()->getJointNode();
+        if (mDragNode)
+            mDragStart = NodeTransformEdit::Transform::of(mDragNode);
+    }
     return true;
 }
 
 bool BaseApplication::mouseReleased(const OIS::MouseEvent& arg, OIS::MouseButtonID id)
 {
     const OIS::MouseState& ms = arg.state;
+    if (id == OIS::MB_Left && mDragNode) {
+        // The drag from press to release is one entry, wherever the button comes up.
+        std::unique_ptr<NodeTransformEdit> edit(new NodeTransformEdit("move " + mDragNode->getName(), mDragNode, mDragStart));
+        mDragNode = nullptr;
+        if (!edit->unchanged())
+            getDataConnector()->history->record(std::move(edit));
+    }
     if (MyGUI::InputManager::getInstance().injectMouseRelease(ms.X.abs, ms.Y.abs, MyGUI::MouseButton::Enum(id)))
         return true;
 
@@ -475,12 +501,34 @@ bool BaseApplication::mouseReleased(const OIS::MouseEvent& arg, OIS::MouseButton
         // One brush stroke per release, with any button, where the ground is under the mouse.
         Vector3 hit;
         if (getMouseHitPointGround(arg, hit)) {
-            const Vector2 sample = st->getPixeltoVertexCoords(hit.x, hit.z);
-            st->drawCircle(long(sample.x), long(sample.y), long(data->painSize), int(data->painHeight));
-            st->refreshInRadius(int(hit.x), int(hit.z));
+            brushStroke(hit);
         }
     }
     return true;
+}
+
+void BaseApplication::brushStroke(const Vector3& hit)
+{
+    DataConnector* data = getDataConnector();
+    const Vector2 sample = st->getPixeltoVertexCoords(hit.x, hit.z);
+    const long cx = long(sample.x), cy = long(sample.y), r = long(data->painSize);
+    // The stroke can only change the disc's square: keep that before, the changes after.
+    const bool heights = st->getSelectedLayer() == 0;
+    std::unique_ptr<HeightsEdit> heightsEdit;
+    std::unique_ptr<LayerPixelsEdit> pixelsEdit;
+    if (heights)
+        heightsEdit.reset(new HeightsEdit("height stroke", st->getTerrainPtr(), cx - r, cy - r, cx + r, cy + r));
+    else
+        pixelsEdit.reset(new LayerPixelsEdit("paint stroke", &st->getLayersTexturesPtr()->map, cx - r, cy - r, cx + r, cy + r));
+
+    st->drawCircle(cx, cy, r, int(data->painHeight));
+    st->refreshInRadius(int(hit.x), int(hit.z));
+
+    const PageRefresh pages(st, int(hit.x), int(hit.z), PageRefresh::AROUND_STROKE, heights);
+    if (heightsEdit && heightsEdit->finish(pages))
+        data->history->record(std::move(heightsEdit));
+    if (pixelsEdit && pixelsEdit->finish(pages))
+        data->history->record(std::move(pixelsEdit));
 }
 
 } // namespace Ogre

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MouseActions.h"
+#include "NodeTransformEdit.h"
 
 #include <Bites/OgreWindowEventUtilities.h>
 #include <Ogre.h>
@@ -90,6 +91,13 @@ protected:
     String mLastStatistics;
     // Hover pointer shown in object mode, remembered so it is only set when it changes.
     String mPointerName;
+
+    // One brush stroke at a ground point, recorded in the edit history.
+    void brushStroke(const Vector3& hit);
+    // The object group a left-button drag moves, and where it was when the button went down:
+    // the whole drag is one entry of the edit history.
+    SceneNode* mDragNode;
+    NodeTransformEdit::Transform mDragStart;
 };
 
 } // namespace Ogre

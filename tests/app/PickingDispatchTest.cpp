@@ -1,6 +1,6 @@
 // Mouse releases, moves and KC_I acting on the ground and objects through the real application:
 // brush strokes in the two painting modes, the 3D pointer, selection, hover pointer and dragging.
-#include "AppFixture.h"
+#include "ViewFixture.h"
 #include "TerrainGl.h"
 
 #include "DataConnector.h"
@@ -20,89 +20,7 @@ namespace {
 
 using Ogre::Vector3;
 
-class PickingDispatchTest : public StartedApp {
-protected:
-    void SetUp() override
-    {
-        StartedApp::SetUp();
-        if (HasFatalFailure())
-            return;
-        lookFrom(Vector3(600, 700, 1500), Vector3(600, 0, 500));
-    }
-
-    void lookFrom(const Vector3& eye, const Vector3& target)
-    {
-        app_->mCamera->setPosition(eye);
-        app_->mCamera->lookAt(target);
-        // The frame hook pages around the camera; the frame brings world boxes up to date.
-        app_->frameRenderingQueued(frame(0.016f));
-        Ogre::Root::getSingleton().renderOneFrame();
-    }
-
-    void chooseMode(const char* button)
-    {
-        app_->inter->clickMenu(app_->mGUI->findWidget<MyGUI::Button>(button));
-    }
-
-    // The event refers to its state, which must outlive it: the fixture keeps every one.
-    OIS::MouseEvent at(int x, int y, bool leftDown = false)
-    {
-        states.emplace_back();
-        OIS::MouseState& state = states.back();
-        state.width = 1024;
-        state.height = 768;
-        state.X.abs = x;
-        state.Y.abs = y;
-        state.buttons = leftDown ? 1 : 0;
-        return OIS::MouseEvent(app_->mMouse, state);
-    }
-
-    // The pointer goes to (x, y) over the 3D view, then a button is released there.
-    bool click(int x, int y, OIS::MouseButtonID button)
-    {
-        app_->mouseMoved(at(x, y));
-        return app_->mouseReleased(at(x, y), button);
-    }
-
-    Vector3 groundUnder(int x, int y)
-    {
-        Vector3 hit(-1, -1, -1);
-        EXPECT_TRUE(app_->getMouseHitPointGround(at(x, y), hit)) << x << ", " << y;
-        return hit;
-    }
-
-    short heightAt(const Vector3& world)
-    {
-        const Ogre::Vector2 s = app_->st->getPixeltoVertexCoords(world.x, world.z);
-        return app_->st->getTerrainPtr()->getPixel(long(s.x), long(s.y));
-    }
-
-    std::vector<short> heights()
-    {
-        const ::Terrain* t = app_->st->getTerrainPtr();
-        return std::vector<short>(t->terrain, t->terrain + t->w * t->h);
-    }
-
-    // A crate on a joint node standing on the ground at `foot`, loaded as the scene loader loads meshes.
-    Ogre::Entity* crateAt(const Vector3& foot)
-    {
-        Ogre::MeshManager::getSingleton().load("crate.mesh", "General", Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY,
-                                              Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY, true, true);
-        auto* joint = new Ogre::MySceneNode(app_->mSceneMgr);
-        joint->setJoint(true);
-        app_->mSceneMgr->getRootSceneNode()->addChild(joint);
-        joint->setPosition(foot);
-        Ogre::Entity* crate = app_->mSceneMgr->createEntity("crate", "crate.mesh");
-        crate->setQueryFlags(Ogre::Flags::STATIC_OBJ);
-        joint->createChildSceneNode()->attachObject(crate);
-        Ogre::Root::getSingleton().renderOneFrame();
-        return crate;
-    }
-
-    DataConnector* data() { return app_->getDataConnector(); }
-
-    std::list<OIS::MouseState> states;
-};
+class PickingDispatchTest : public ViewedApp {};
 
 TEST_F(PickingDispatchTest, HeightStrokeOnReleaseOfAnyButtonOverTheGround)
 {

@@ -1,0 +1,85 @@
+#include "ViewFixture.h"
+
+#include "Flags.h"
+#include "Interface.h"
+#include "MySceneNode.h"
+#include "Stronicowanie.h"
+
+#include <MyGUI.h>
+#include <OgreMeshManager.h>
+
+using Ogre::Vector3;
+
+void ViewedApp::SetUp()
+{
+    StartedApp::SetUp();
+    if (HasFatalFailure())
+        return;
+    lookFrom(Vector3(600, 700, 1500), Vector3(600, 0, 500));
+}
+
+void ViewedApp::lookFrom(const Vector3& eye, const Vector3& target)
+{
+    app_->mCamera->setPosition(eye);
+    app_->mCamera->lookAt(target);
+    // The frame hook pages around the camera; the frame brings world boxes up to date.
+    app_->frameRenderingQueued(frame(0.016f));
+    Ogre::Root::getSingleton().renderOneFrame();
+}
+
+void ViewedApp::chooseMode(const char* button)
+{
+    app_->inter->clickMenu(app_->mGUI->findWidget<MyGUI::Button>(button));
+}
+
+OIS::MouseEvent ViewedApp::at(int x, int y, bool leftDown)
+{
+    states.emplace_back();
+    OIS::MouseState& state = states.back();
+    state.width = 1024;
+    state.height = 768;
+    state.X.abs = x;
+    state.Y.abs = y;
+    state.buttons = leftDown ? 1 : 0;
+    return OIS::MouseEvent(app_->mMouse, state);
+}
+
+bool ViewedApp::click(int x, int y, OIS::MouseButtonID button)
+{
+    app_->mouseMoved(at(x, y));
+    return app_->mouseReleased(at(x, y), button);
+}
+
+Vector3 ViewedApp::groundUnder(int x, int y)
+{
+    Vector3 hit(-1, -1, -1);
+    EXPECT_TRUE(app_->getMouseHitPointGround(at(x, y), hit)) << x << ", " << y;
+    return hit;
+}
+
+short ViewedApp::heightAt(const Vector3& world)
+{
+    const Ogre::Vector2 s = app_->st->getPixeltoVertexCoords(world.x, world.z);
+    return app_->st->getTerrainPtr()->getPixel(long(s.x), long(s.y));
+}
+
+std::vector<short> ViewedApp::heights()
+{
+    const ::Terrain* t = app_->st->getTerrainPtr();
+    return std::vector<short>(t->terrain, t->terrain + t->w * t->h);
+}
+
+Ogre::Entity* ViewedApp::crateAt(const Vector3& foot, const std::string& name)
+{
+    Ogre::MeshManager::getSingleton().load("crate.mesh", "General", Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY,
+                                          Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY, true, true);
+    auto* joint = new Ogre::MySceneNode(app_->mSceneMgr, name);
+    joint->setJoint(true);
+    app_->mSceneMgr->getRootSceneNode()->addChild(joint);
+    joint->setPosition(foot);
+    Ogre::Entity* crate = app_->mSceneMgr->createEntity(name, "crate.mesh");
+    crate->setQueryFlags(Ogre::Flags::STATIC_OBJ);
+    joint->createChildSceneNode()->attachObject(crate);
+    Ogre::Root::getSingleton().renderOneFrame();
+    return crate;
+}
