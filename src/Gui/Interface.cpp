@@ -204,15 +204,21 @@ void Interface::historyChanged()
 void Interface::undo()
 {
     EditHistory* history = getDataConnector()->history;
-    if (history && history->undo())
-        dropSelectionOutOfScene();
+    const std::string name = history ? history->nextUndoName() : std::string();
+    if (!history || !history->undo())
+        return;
+    std::cout << "Undo: " << name << std::endl;
+    dropSelectionOutOfScene();
 }
 
 void Interface::redo()
 {
     EditHistory* history = getDataConnector()->history;
-    if (history && history->redo())
-        dropSelectionOutOfScene();
+    const std::string name = history ? history->nextRedoName() : std::string();
+    if (!history || !history->redo())
+        return;
+    std::cout << "Redo: " << name << std::endl;
+    dropSelectionOutOfScene();
 }
 
 void Interface::clickUndo(MyGUI::Widget*) { undo(); }

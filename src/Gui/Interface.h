@@ -46,8 +46,9 @@ public:
     // Connects "pop/undo" and "pop/redo" to the shared edit history; they are enabled only
     // when there is something to undo or redo.
     void setHistory();
-    // Undo or redo one edit (menu buttons and Ctrl+Z / Ctrl+Shift+Z); a selection that left the
-    // scene with it is dropped and its property window hidden.
+    // Undo or redo one edit (menu buttons and Ctrl+Z / Ctrl+Shift+Z) and print "Undo: <action>" /
+    // "Redo: <action>"; a selection that left the scene with it is dropped and its property
+    // window hidden.
     void undo();
     void redo();
     void clickUndo(MyGUI::Widget* sender);

@@ -3,7 +3,6 @@
 #include <OgreLogManager.h>
 #include <OgreStringConverter.h>
 
-#include <iostream>
 
 namespace {
 
@@ -47,7 +46,6 @@ bool EditHistory::undo()
     EditAction& action = *entries[done - 1];
     action.undo();
     --done;
-    std::cout << "Undo: " << action.name() << std::endl;
     changed();
     return true;
 }
@@ -59,7 +57,6 @@ bool EditHistory::redo()
     EditAction& action = *entries[done];
     action.redo();
     ++done;
-    std::cout << "Redo: " << action.name() << std::endl;
     changed();
     return true;
 }

@@ -23,8 +23,7 @@ public:
 
     // Takes an action the user has just made.
     void record(std::unique_ptr<EditAction> action);
-    // Undo or redo one entry and print "Undo: <name>" / "Redo: <name>" on standard output.
-    // False when there is nothing to undo or redo.
+    // Undo or redo one entry; false when there is nothing to undo or redo.
     bool undo();
     bool redo();
 
