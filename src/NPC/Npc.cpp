@@ -73,23 +73,30 @@ void Npc::movePlayer(Real seconds)
     const Real d = cel.distance(krok);
     if (d < oldval || oldval == 0) {
         oldval = d;
-        Vector3 refused;
-        WalkProbe probe(ent, MAX_HITS);
-        if (probe.blockedBetween(ray, checked, point, refused)) {
-            stopPlayer(refused);
+        // The stretch since the last placed step (see the player's walk).
+        const WalkProbe::Stretch stretch = WalkProbe(ent, MAX_HITS).checkStretch(ray, checked, point);
+        if (stretch.why) {
+            refuse(stretch, stretch.refused);
             return;
         }
         checked = point;
         point += speed;
         getGroundPosition(krok);
         if (colision(krok) || angel(krok, kierunek)) {
-            stopPlayer(krok);
+            refuse(stretch, krok);
             return;
         }
         node->setPosition(krok);
     } else {
         stopPlayer();
     }
+}
+
+void Npc::refuse(const WalkProbe::Stretch& stretch, const Vector3& refused)
+{
+    if (stretch.advanced)
+        getNode()->setPosition(stretch.lastClear);
+    stopPlayer(refused);
 }
 
 bool Npc::movePlayer() { return move; }

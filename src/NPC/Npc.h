@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WalkProbe.h"
+
 #include <OgreRay.h>
 #include <OgreVector.h>
 
@@ -58,6 +60,9 @@ public:
 
 private:
     void setWalkAnimation(bool enabled);
+    // Stops a step that was refused; the figure first moves on to the farthest clear sample of
+    // the stretch, if there is one.
+    void refuse(const WalkProbe::Stretch& stretch, const Vector3& refused);
 
     Entity* ent;
     // Distance along the walk of the last step that was checked and placed.

@@ -100,21 +100,18 @@ void Player::movePlayer(Real seconds)
     if (d < oldval || oldval == 0) {
         oldval = d;
         // The stretch since the last placed step, so that a long frame never carries the
-        // figure through an obstacle or up a cliff.
-        Vector3 refused;
-        if (WalkProbe(ninEnt, MAX_HITS).blockedBetween(ray, checked, point, refused)) {
-            halt("blocked", refused);
+        // figure through an obstacle or up a cliff; refused, it stands at the last clear sample.
+        const WalkProbe::Stretch stretch = WalkProbe(ninEnt, MAX_HITS).checkStretch(ray, checked, point);
+        if (stretch.why) {
+            refuse(stretch, stretch.why, stretch.refused);
             return;
         }
         checked = point;
         point += speed;
         getGroundPosition(krok);
-        if (colision(krok)) {
-            halt("obstacle ahead", krok);
-            return;
-        }
-        if (angel(krok, kierunek)) {
-            halt("ground too steep", krok);
+        const char* why = colision(krok) ? WalkProbe::OBSTACLE : angel(krok, kierunek) ? WalkProbe::TOO_STEEP : nullptr;
+        if (why) {
+            refuse(stretch, why, krok);
             return;
         }
         ninia->setPosition(krok);
@@ -131,8 +128,12 @@ void Player::halt(const char* why)
                                           ": " + why);
 }
 
-void Player::halt(const char* why, const Vector3& refused)
+void Player::refuse(const WalkProbe::Stretch& stretch, const char* why, const Vector3& refused)
 {
+    if (stretch.advanced) {
+        ninia->setPosition(stretch.lastClear);
+        moveCamera();
+    }
     halt(why);
     cel = refused;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataConnect.h"
+#include "WalkProbe.h"
 
 #include <OgreMovableObject.h>
 #include <OgreRay.h>
@@ -78,7 +79,9 @@ private:
     void setWalkAnimation(bool enabled);
     // Stops where the figure stands and says why in the engine log.
     void halt(const char* why);
-    void halt(const char* why, const Vector3& refused);
+    // Stops a step that was refused (its target becomes `refused`); the figure first moves on
+    // to the farthest clear sample of the stretch, if there is one.
+    void refuse(const WalkProbe::Stretch& stretch, const char* why, const Vector3& refused);
 
     // Distance along the walk of the last step that was checked and placed.
     Real checked;

@@ -207,6 +207,8 @@ TEST_P(LongStride, StopsBeforeWhatLiesWithinTheStride)
     npc_->movePlayer(0.05f);
     EXPECT_FALSE(npc_->movePlayer());
     EXPECT_LT(node()->getPosition().x, 100);
+    EXPECT_GT(node()->getPosition().x, 100 - h() - 2 * Ogre::WalkProbe::SAMPLE_SPACING)
+        << "refused within the stride, it stands at the last clear sample";
     EXPECT_LT(node()->getPosition().y, 1);
 }
 

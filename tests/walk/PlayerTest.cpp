@@ -107,8 +107,10 @@ TEST_F(PlayerWalk, HundredMillisecondsAdvance67Point5UnitsFacingTheTarget)
 TEST_F(PlayerWalk, ClickOnItsOwnPositionLeavesItStanding)
 {
     player_->setStartPosition(Vector3(40, 0, 40));
+    const Ogre::Quaternion facing = player_->getPlayerNode()->getOrientation();
     player_->moveToPoint(Vector3(40, 0, 40));
     EXPECT_EQ(player_->kierunek, Vector3::ZERO);
+    EXPECT_EQ(player_->getPlayerNode()->getOrientation(), facing) << "no direction to turn to";
     EXPECT_TRUE(walk()->getEnabled());
     for (int i = 0; i < 5; ++i)
         player_->movePlayer(0.1f);
@@ -267,7 +269,9 @@ TEST_P(CliffWalk, StopsAtItsFoot)
     walkOut(GetParam());
     EXPECT_FALSE(player_->movePlayer());
     EXPECT_LT(at().x, 0) << "climbed the cliff";
-    EXPECT_GT(at().x, -12 - GetParam() * 675 - 12) << "stopped more than a stride before it";
+    // Refused within the slope samples' reach (h) of the foot, it stands one sample spacing back,
+    // however long its strides are.
+    EXPECT_GT(at().x, -h() - 2 * Ogre::WalkProbe::SAMPLE_SPACING) << "stopped far before the foot";
     EXPECT_NEAR(at().y, 0, 1e-3);
 }
 

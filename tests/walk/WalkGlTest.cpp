@@ -158,9 +158,10 @@ TEST_P(CliffFoot, StopsAtTheFootOfTheMesasWestFace)
     walkOut(GetParam());
     const Vector3 at = player_->getPlayerPosition();
     EXPECT_LT(at.x, footX + 20) << "climbed the cliff";
-    // The slope samples reach h ahead of a step; the figure stands a step before the refused one.
+    // The slope samples reach h ahead of a step; refused, the figure stands one sample spacing
+    // back, however long its strides are.
     const Ogre::Real h = Ogre::WalkProbe(player_->getPlayerEnt(), Ogre::Player::MAX_HITS).halfDepth();
-    EXPECT_GT(at.x, footX - h - GetParam() * 675 - 12) << "stopped more than a stride before the foot";
+    EXPECT_GT(at.x, footX - h - 2 * Ogre::WalkProbe::SAMPLE_SPACING - 8) << "stopped far before the foot";
     EXPECT_LT(at.y, 100);
 }
 

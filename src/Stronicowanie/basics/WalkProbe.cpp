@@ -13,6 +13,8 @@ namespace Ogre {
 const Real WalkProbe::SAMPLE_SPACING = 12;
 const Real WalkProbe::SLOPE_LIMIT = 40;
 const Real WalkProbe::GROUND_SEARCH_HEIGHT = 1000;
+const char* const WalkProbe::OBSTACLE = "obstacle ahead";
+const char* const WalkProbe::TOO_STEEP = "ground too steep";
 
 namespace {
 
@@ -82,17 +84,21 @@ bool WalkProbe::tooSteep(const Vector3& p, const Vector3& dir) const
     return sampled && highest - lowest > SLOPE_LIMIT;
 }
 
-bool WalkProbe::blockedBetween(const Ray& walk, Real from, Real to, Vector3& where) const
+WalkProbe::Stretch WalkProbe::checkStretch(const Ray& walk, Real from, Real to) const
 {
+    Stretch stretch;
     for (Real s = from + SAMPLE_SPACING; s < to; s += SAMPLE_SPACING) {
         Vector3 between = walk.getPoint(s);
         putOnGround(between);
-        if (obstacle(walk, between) || tooSteep(between, walk.getDirection())) {
-            where = between;
-            return true;
+        stretch.why = obstacle(walk, between) ? OBSTACLE : tooSteep(between, walk.getDirection()) ? TOO_STEEP : nullptr;
+        if (stretch.why) {
+            stretch.refused = between;
+            return stretch;
         }
+        stretch.advanced = true;
+        stretch.lastClear = between;
     }
-    return false;
+    return stretch;
 }
 
 } // namespace Ogre

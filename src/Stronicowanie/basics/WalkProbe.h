@@ -25,10 +25,24 @@ public:
     bool obstacle(const Ray& walk, const Vector3& p) const;
     // The ground from p up to h ahead along dir spreads over more than 40 height units.
     bool tooSteep(const Vector3& p, const Vector3& dir) const;
-    // Checks the stretch of a walk between two distances (exclusive) at slope-sample spacing,
-    // so that no stride, however long a frame took, steps over an obstacle or a cliff. On a
-    // failure `where` is the grounded position that failed.
-    bool blockedBetween(const Ray& walk, Real from, Real to, Vector3& where) const;
+    // What the checks found on the stretch of a walk between two distances.
+    struct Stretch {
+        // Null when the stretch is clear, else OBSTACLE or TOO_STEEP.
+        const char* why = nullptr;
+        // The grounded sample that was refused.
+        Vector3 refused = Vector3::ZERO;
+        // Whether a sample passed, and the farthest one that did.
+        bool advanced = false;
+        Vector3 lastClear = Vector3::ZERO;
+    };
+    // Checks the stretch of a walk between two distances (both excluded) at slope-sample
+    // spacing, so that no stride, however long a frame took, carries a figure through an
+    // obstacle or up a cliff, and a refused figure can stand within one spacing of the refusal.
+    Stretch checkStretch(const Ray& walk, Real from, Real to) const;
+
+    // Why a walk was refused, as the figures report it.
+    static const char* const OBSTACLE;
+    static const char* const TOO_STEEP;
 
     // Spacing of the slope samples; also the spacing of the stretch checks.
     static const Real SAMPLE_SPACING;
