@@ -103,10 +103,14 @@ aim() {
 # Ends when the figure is within $3 units of it (a walk ends within a stride of its target, and
 # strides are long when frames are slow), or fails after $4 clicks.
 walk_to() {
-    local target last=""
+    local target last="" stuck=0
     for _ in $(seq "${4:-12}"); do
         read -r px py pz <<<"$(standing)"
-        [ "$px $pz" != "$last" ] || fail "the figure made no way towards $1,$2 from $px $py $pz"
+        # A wandering figure in the way stops a walk for a moment; three times is a fault.
+        if [ "$px $pz" = "$last" ]; then
+            stuck=$((stuck + 1))
+            [ "$stuck" -lt 3 ] || fail "the figure made no way towards $1,$2 from $px $py $pz"
+        fi
         last="$px $pz"
         awk -v px="$px" -v pz="$pz" -v tx="$1" -v tz="$2" -v r="$3" 'BEGIN { exit !((tx-px)^2 + (tz-pz)^2 <= r * r) }' && return 0
         target=$(aim "$1" "$2")
@@ -150,8 +154,14 @@ read -r px py pz <<<"$(standing)"
 pixel=$(project "$px" "$py" "$pz" "$MESA_X" "$MESA_TOP" "$MESA_Z")
 [ -n "$pixel" ] || fail "the mesa's top is not in view from $px $py $pz"
 read -r x y <<<"$pixel"
-click_and_wait "$x" "$y"
-grep -a "Player walks from" "$log" | tail -1 | awk '{ exit !($8 > 300) }' || fail "the click did not hit the mesa's top"
+# A wandering figure crossing the way may stop the walk first: then the figure is sent again.
+for _ in 1 2 3; do
+    click_and_wait "$x" "$y"
+    grep -a "Player walks from" "$log" | tail -1 | awk '{ exit !($8 > 300) }' || fail "the click did not hit the mesa's top"
+    grep -a "Player stops at" "$log" | tail -1 | grep -q "obstacle ahead" || break
+    read -r px py pz <<<"$(standing)"
+    read -r x y <<<"$(project "$px" "$py" "$pz" "$MESA_X" "$MESA_TOP" "$MESA_Z")"
+done
 cp "$(print_screen)" "$ARTIFACTS/walk-cliff.jpg"
 read -r px py pz <<<"$(standing)"
 grep -a "Player stops at" "$log" | tail -1 | grep -q "ground too steep" || fail "the figure did not stop for the cliff: $(grep -a 'Player stops' "$log" | tail -1)"
