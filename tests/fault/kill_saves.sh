@@ -22,7 +22,15 @@
 # A kill "landed inside a save" when it left a temporary file of the save behind or some files
 # old and others new.
 set -u
-src_dir=$(cd "$(dirname "$0")/../.." && pwd)
+# Run from a copy: bash reads a script as it goes, and a checkout changing under a long run (an
+# edit, a rebase) would break it half-way.
+if [ -z "${LONG_RUN_COPY:-}" ]; then
+    copy=$(mktemp /tmp/kill_saves.XXXXXX)
+    cp "$0" "$copy"
+    LONG_RUN_COPY=$copy LONG_RUN_SRC=$(cd "$(dirname "$0")/../.." && pwd) exec bash "$copy" "$@"
+fi
+rm -f "$LONG_RUN_COPY"
+src_dir=$LONG_RUN_SRC
 build_dir=$src_dir/build
 KILLS=${1:-50}
 SEED=${2:-$(date +%s)}

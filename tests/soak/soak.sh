@@ -11,15 +11,24 @@
 # Usage: tests/soak/soak.sh [MINUTES] [SEED]          (default 10 minutes, seed from the time)
 #        ninja -C build soak                          (SOAK_MINUTES, SOAK_SEED from the environment)
 # Needs a build (./scripts/build.sh editor xclose). Starts its own Xvfb when DISPLAY is unset.
-# Keeps the action log, memory samples and the editor's logs in build/soak-artifacts/.
+# Keeps the action log, memory samples and the editor's logs in build/soak-artifacts/ (or in
+# SOAK_ARTIFACTS: give each of two runs at once its own).
 # Not part of ./test.
 set -u
-src_dir=$(cd "$(dirname "$0")/../.." && pwd)
+# Run from a copy: bash reads a script as it goes, and a checkout changing under a long run (an
+# edit, a rebase) would break it half-way.
+if [ -z "${LONG_RUN_COPY:-}" ]; then
+    copy=$(mktemp /tmp/soak.XXXXXX)
+    cp "$0" "$copy"
+    LONG_RUN_COPY=$copy LONG_RUN_SRC=$(cd "$(dirname "$0")/../.." && pwd) exec bash "$copy" "$@"
+fi
+rm -f "$LONG_RUN_COPY"
+src_dir=$LONG_RUN_SRC
 build_dir=$src_dir/build
 MINUTES=${1:-10}
 SEED=${2:-$(date +%s)}
 RANDOM=$SEED
-OUT=$build_dir/soak-artifacts
+OUT=${SOAK_ARTIFACTS:-$build_dir/soak-artifacts}
 mkdir -p "$OUT"
 rm -f "$OUT"/*
 
@@ -54,7 +63,20 @@ TABS=("46 77" "109 77" "175 77")
 SAVE="150 241"; INSERT="150 339"; LAYER_COMBO="150 127"; SHOW_BOXES="40 190"
 MODE=walk; TAB=0
 
-click_at() { xdotool mousemove --window "$WINDOW" $1 $2 click "${3:-1}"; }
+# In the edit modes moving the pointer turns the camera unless Left Ctrl is held; pointer moves
+# to a target hold it, so that only the "look" action turns the view (and the ground stays in
+# sight for strokes). In walk mode it is the other way round.
+steady() { [ "$MODE" != walk ]; }
+move_to() {
+    if steady; then
+        HELD_KEYS="Control_L"; xdotool keydown Control_L
+        xdotool mousemove --window "$WINDOW" $1 $2; sleep 0.1
+        xdotool keyup Control_L; HELD_KEYS=""
+    else
+        xdotool mousemove --window "$WINDOW" $1 $2
+    fi
+}
+click_at() { move_to $1 $2; xdotool click "${3:-1}"; }
 view_point() { P="$(( 300 + RANDOM % 700 )) $(( 60 + RANDOM % 620 ))"; }
 alive() { kill -0 "$EDITOR_PID" 2>/dev/null; }
 
@@ -99,14 +121,14 @@ a_drag_stroke() {
     local p q
     view_point; p=$P; view_point; q=$P
     act "drag-stroke $p -> $q"
-    xdotool mousemove --window "$WINDOW" $p mousedown 1
+    move_to $p; xdotool mousedown 1
     sleep 0.3
-    xdotool mousemove --window "$WINDOW" $q
+    move_to $q
     sleep 0.3
     xdotool mouseup 1
 }
 a_fly() {
-    local keys=(w a s d Up Down Left Right Prior Next) k ms=$(( 200 + RANDOM % 1800 ))
+    local keys=(w a s d Up Down Left Right w s Prior Next) k ms=$(( 200 + RANDOM % 1800 ))
     rnd ${#keys[@]}; k=${keys[$R]}
     rnd 5
     if [ $R = 0 ]; then
@@ -117,15 +139,14 @@ a_fly() {
     fi
 }
 a_look() {
-    local p
-    view_point; p=$P
+    local dx=$(( RANDOM % 241 - 120 )) dy=$(( RANDOM % 161 - 80 ))
     if [ "$MODE" = walk ]; then
-        act "look (ctrl) $p"
+        act "look (ctrl) $dx $dy"
         HELD_KEYS="Control_L"; xdotool keydown Control_L
-        xdotool mousemove --window "$WINDOW" $p; sleep 0.3
+        xdotool mousemove_relative -- $dx $dy; sleep 0.3
         xdotool keyup Control_L; HELD_KEYS=""
     else
-        act "look $p"; xdotool mousemove --window "$WINDOW" $p
+        act "look $dx $dy"; xdotool mousemove_relative -- $dx $dy
     fi
 }
 a_walk_click() { view_point; act "walk click $P"; click_at $P; }
@@ -147,8 +168,9 @@ a_drag() {
     rnd 3
     case $R in 0) axis=x ;; 1) axis=y ;; esac
     act "drag $p -> $q ${axis:+holding $axis}"
+    move_to $p
     [ -z "$axis" ] || { HELD_KEYS=$axis; xdotool keydown $axis; }
-    xdotool mousemove --window "$WINDOW" $p mousedown 1
+    xdotool mousedown 1
     for _ in 1 2 3; do
         sleep 0.2
         xdotool mousemove_relative -- $(( RANDOM % 81 - 40 )) $(( RANDOM % 81 - 40 ))
@@ -254,6 +276,8 @@ log "growth after the warm-up: $growth % ($ACTIONS actions, $SAVES saves)"
 a_save
 sleep 3
 check_saved_files
+log "the run changed $(cmp -l "$MEDIA/mapa.bin" "$build_dir/media/seed/mapa.bin" | wc -l) bytes of mapa.bin;" \
+    "terrain.png differs from the default by $(compare -metric AE "$MEDIA/terrain.png" "$build_dir/media/seed/terrain.png" null: 2>&1) pixels"
 xdotool key Escape
 wait_exit 60
 [ "$EXIT_STATUS" -eq 0 ] || fail "Escape ended the editor with status $EXIT_STATUS"
