@@ -7,6 +7,7 @@
 #include <OgreEntity.h>
 #include <OgreGpuProgramParams.h>
 #include <OgreHardwareVertexBuffer.h>
+#include <OgreImage.h>
 #include <OgreLogManager.h>
 #include <OgreMaterialManager.h>
 #include <OgreMeshManager.h>
@@ -20,6 +21,7 @@
 #include <OgreTextureUnitState.h>
 
 #include <algorithm>
+#include <cstring>
 #include <sstream>
 
 namespace {
@@ -41,6 +43,53 @@ void discardMaterial(const Ogre::MaterialPtr& mat)
     mat->removeAllTechniques();
     Ogre::MaterialManager::getSingleton().remove(mat->getHandle());
     mat->unload();
+}
+
+// The crop with its mipmap chain built here, as 2 x 2 box averages per byte, when the layer map
+// has 8-bit channels. The engine then uploads the levels as they are instead of asking the
+// driver to generate them, which on a software renderer costs some 0.5 ms per 50 x 50 texture.
+// Other formats come back without levels and get the driver's mipmaps.
+Ogre::Image withMipmaps(const Ogre::Image& crop)
+{
+    const Ogre::PixelFormat format = crop.getFormat();
+    Ogre::Image out;
+    if (Ogre::PixelUtil::getComponentType(format) != Ogre::PCT_BYTE || Ogre::PixelUtil::isCompressed(format) ||
+        crop.getDepth() != 1 || crop.getNumFaces() != 1) {
+        out = crop;
+        return out;
+    }
+    const uint32_t w = crop.getWidth(), h = crop.getHeight();
+    uint32_t levels = 0;
+    const uint32_t wanted = Ogre::TextureManager::getSingleton().getDefaultNumMipmaps();
+    while (levels < wanted && ((w >> (levels + 1)) > 0 || (h >> (levels + 1)) > 0))
+        ++levels;
+    out.create(format, w, h, 1, 1, levels);
+    const size_t bpp = Ogre::PixelUtil::getNumElemBytes(format);
+
+    const Ogre::PixelBox source = crop.getPixelBox();
+    Ogre::PixelBox top = out.getPixelBox(0, 0);
+    for (uint32_t y = 0; y < h; ++y)
+        std::memcpy(top.data + y * top.rowPitch * bpp, source.data + y * source.rowPitch * bpp, w * bpp);
+
+    for (uint32_t level = 1; level <= levels; ++level) {
+        const Ogre::PixelBox above = out.getPixelBox(0, level - 1);
+        Ogre::PixelBox below = out.getPixelBox(0, level);
+        const uint32_t aw = above.getWidth(), ah = above.getHeight();
+        for (uint32_t y = 0; y < below.getHeight(); ++y) {
+            const uint32_t y0 = std::min(2 * y, ah - 1), y1 = std::min(2 * y + 1, ah - 1);
+            for (uint32_t x = 0; x < below.getWidth(); ++x) {
+                const uint32_t x0 = std::min(2 * x, aw - 1), x1 = std::min(2 * x + 1, aw - 1);
+                const Ogre::uchar* a = above.data + (y0 * above.rowPitch + x0) * bpp;
+                const Ogre::uchar* b = above.data + (y0 * above.rowPitch + x1) * bpp;
+                const Ogre::uchar* c = above.data + (y1 * above.rowPitch + x0) * bpp;
+                const Ogre::uchar* d = above.data + (y1 * above.rowPitch + x1) * bpp;
+                Ogre::uchar* o = below.data + (y * below.rowPitch + x) * bpp;
+                for (size_t k = 0; k < bpp; ++k)
+                    o[k] = static_cast<Ogre::uchar>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+            }
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -258,7 +307,7 @@ void Strona::refreshMaterial()
 
         {
             // The page's square of the layer map; at the map's high edges the whole map comes back.
-            Ogre::Image crop = layers->getCropImage(ob->posX, ob->posY, ramie, ramie);
+            Ogre::Image crop = withMipmaps(layers->getCropImage(ob->posX, ob->posY, ramie, ramie));
 
             Ogre::TextureUnitState* alpha = pass->createTextureUnitState();
             alpha->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);

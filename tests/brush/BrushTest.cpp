@@ -292,6 +292,22 @@ TEST_F(Brush, PaintStrokeReachesTheBlendTextures)
     EXPECT_EQ(image.getColourAt(25, 25, 0).g, 0.0f);
     EXPECT_NEAR(image.getColourAt(30, 25, 0).r, 0.5f, 0.01f);
     EXPECT_EQ(image.getColourAt(35, 25, 0).r, 0.0f);
+
+    // The texture keeps its mipmap chain down to 1 x 1; each level averages the one above.
+    EXPECT_EQ(texture->getNumMipmaps(), 5u);
+    Ogre::Image levels;
+    texture->convertToImage(levels, true);
+    const Ogre::PixelBox top = levels.getPixelBox(0, 0);
+    const Ogre::PixelBox half = levels.getPixelBox(0, 1);
+    ASSERT_EQ(half.getWidth(), 25u);
+    for (const Cell& p : {Cell{12, 12}, Cell{14, 12}, Cell{3, 20}}) {
+        float sum = 0;
+        for (int dy = 0; dy < 2; ++dy)
+            for (int dx = 0; dx < 2; ++dx)
+                sum += top.getColourAt(2 * p.first + dx, 2 * p.second + dy, 0).r;
+        EXPECT_NEAR(half.getColourAt(p.first, p.second, 0).r, sum / 4, 1.0f / 255) << p.first << ", " << p.second;
+    }
+    EXPECT_EQ(levels.getPixelBox(0, 5).getWidth(), 1u);
 }
 
 TEST_F(Brush, PointerSphereUnderThePageParent)

@@ -1,0 +1,168 @@
+// Brush stroke figures on the default world: a height stroke (drawCircle + refreshInRadius over
+// the 3 x 3 pages) of radius 10 and 25, a paint stroke of radius 10, and what a paint stroke's
+// page material rebuild is made of. Runs a RenderSystem_GL window under X.
+#include "TestEngine.h"
+
+#include "DataConnectSing.h"
+#include "DataConnector.h"
+#include "Stronicowanie.h"
+
+#include <Ogre.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct ProjectMedia : testsupport::GlEngine {
+    using GlEngine::addProjectMedia;
+};
+
+double wallMs(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double cpuMs(const std::function<void()>& work)
+{
+    timespec a{}, b{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+    work();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+    return (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+void line(const char* what, double value, const char* unit, double target)
+{
+    std::printf("  %-58s %10.3f %-4s (target < %g%s)%s\n", what, value, unit, target, unit,
+                value < target ? "" : "  MISSED");
+}
+
+} // namespace
+
+int main()
+{
+    if (!std::getenv("DISPLAY")) {
+        std::fprintf(stderr, "bench_brush needs an X display (DISPLAY)\n");
+        return 1;
+    }
+
+    auto logs = std::make_unique<Ogre::LogManager>();
+    logs->createLog("bench_brush.log", true, false, true);
+    auto root = std::make_unique<Ogre::Root>("", "", "");
+    root->loadPlugin(testsupport::pluginPath("RenderSystem_GL"));
+    root->loadPlugin(testsupport::pluginPath("Codec_STBI"));
+    Ogre::RenderSystem* gl = root->getRenderSystemByName("OpenGL Rendering Subsystem");
+    gl->setConfigOption("Full Screen", "No");
+    gl->setConfigOption("VSync", "No");
+    root->setRenderSystem(gl);
+    root->initialise(false);
+    Ogre::RenderWindow* window = root->createRenderWindow("bench brush", 800, 600, false);
+    Ogre::SceneManager* scene = root->createSceneManager("DefaultSceneManager", "test");
+    Ogre::Camera* camera = scene->createCamera("FirstCamera");
+    Ogre::SceneNode* cameraNode = scene->getRootSceneNode()->createChildSceneNode();
+    cameraNode->attachObject(camera);
+    cameraNode->setPosition(100, 600, 1350);
+    cameraNode->lookAt(Ogre::Vector3(100, 0, -2000), Ogre::Node::TS_WORLD);
+    camera->setNearClipDistance(1);
+    camera->setFarClipDistance(20000);
+    window->addViewport(camera);
+    scene->setAmbientLight(Ogre::ColourValue(0.6f, 0.6f, 0.6f));
+    Ogre::TextureManager::getSingleton().setDefaultNumMipmaps(5);
+
+    ProjectMedia::addProjectMedia();
+    Ogre::ResourceGroupManager::getSingleton().addResourceLocation(MEDIA_BUILD_DIR "/seed", "FileSystem", "General");
+    Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
+    root->renderOneFrame();
+
+    DataConnectSing::getSingleton()->getDataConnector()->mSceneMgr = scene;
+    Ogre::SceneNode* kafle = scene->getRootSceneNode()->createChildSceneNode("Kafle");
+    auto ground = std::make_unique<Ogre::Stronicowanie>(kafle);
+    ground->setAmbient(scene->getAmbientLight());
+    ground->loadTerrain("mapa.bin", 1000, 1000);
+    ground->loadLayers("terrain.png");
+    ground->dodajStrone(Ogre::Vector3(100, 0, 350));
+    root->renderOneFrame();
+
+    std::printf("bench_brush (RenderSystem_GL, 800x600 window, default world, medians)\n");
+
+    // Strokes at points spread over the start disc's middle, each followed by a frame as in the
+    // editor; raising and lowering alternate so the map stays as it was.
+    const int points[][2] = {{130, 370}, {-640, 220}, {480, 910}, {-20, -530}, {760, -410}};
+    auto stroke = [&](int layer, long r, int strength, int runs, std::vector<double>& wall, std::vector<double>& cpu,
+                      std::vector<double>& frame) {
+        ground->setSelectedLayer(layer);
+        for (int run = 0; run < runs; ++run) {
+            const int* p = points[run % 5];
+            const int signedStrength = (run / 5) % 2 ? -strength : strength;
+            double w = 0;
+            cpu.push_back(cpuMs([&] {
+                w = wallMs([&] {
+                    const Ogre::Vector2 s = ground->getPixeltoVertexCoords(Ogre::Real(p[0]), Ogre::Real(p[1]));
+                    ground->drawCircle(long(s.x), long(s.y), r, signedStrength);
+                    ground->refreshInRadius(p[0], p[1]);
+                });
+            }));
+            wall.push_back(w);
+            frame.push_back(wallMs([&] { root->renderOneFrame(); }));
+        }
+    };
+
+    std::vector<double> wall10, cpu10, frame10, wall25, cpu25, frame25, paintWall, paintCpu, paintFrame;
+    stroke(0, 10, 40, 100, wall10, cpu10, frame10);
+    stroke(0, 25, 40, 100, wall25, cpu25, frame25);
+    stroke(1, 10, 150, 40, paintWall, paintCpu, paintFrame);
+
+    line("height stroke r = 10 (drawCircle + refreshInRadius), wall", median(wall10), "ms", 0.9);
+    std::printf("  %-58s %10.3f ms CPU, next frame %.1f ms\n", "", median(cpu10), median(frame10));
+    line("height stroke r = 25, wall", median(wall25), "ms", 1.5);
+    std::printf("  %-58s %10.3f ms CPU, next frame %.1f ms\n", "", median(cpu25), median(frame25));
+    line("paint stroke r = 10 (drawCircle + refreshInRadius), wall", median(paintWall), "ms", 3);
+    std::printf("  %-58s %10.3f ms CPU, next frame %.1f ms\n", "", median(paintCpu), median(paintFrame));
+
+    // What one page's material rebuild is made of: the disc alone, the crop, and the creation of
+    // the 50 x 50 blend texture with and without its mipmaps (the driver's part).
+    {
+        ground->setSelectedLayer(1);
+        std::vector<double> disc, crop, texMips, texNone;
+        Strona* page = ground->getPlaneFromList(0, 0);
+        for (int run = 0; run < 200; ++run) {
+            disc.push_back(wallMs([&] { ground->drawCircle(525, 525, 10, run % 2 ? 150 : -150); }));
+            Ogre::Image image;
+            crop.push_back(wallMs([&] { image = ground->getLayersTexturesPtr()->getCropImage(page->ob->posX, page->ob->posY, 50, 50); }));
+            for (int mips : {int(Ogre::MIP_DEFAULT), 0}) {
+                const double ms = wallMs([&] {
+                    Ogre::TextureManager::getSingleton().loadImage("BenchBlend", "General", image, Ogre::TEX_TYPE_2D, mips,
+                                                                   1.0f, false, image.getFormat(), false);
+                });
+                Ogre::TextureManager::getSingleton().remove("BenchBlend", "General");
+                (mips ? texMips : texNone).push_back(ms);
+            }
+        }
+        std::vector<double> rebuild;
+        for (int run = 0; run < 100; ++run)
+            rebuild.push_back(wallMs([&] { page->refreshMaterial(); }));
+        std::printf("  parts of a paint stroke: disc r = 10 %.3f ms; per page: crop %.3f ms, blend texture %.3f ms "
+                    "(%.3f ms without mipmaps), whole material rebuild %.3f ms\n",
+                    median(disc), median(crop), median(texMips), median(texNone), median(rebuild));
+    }
+
+    ground.reset();
+    root.reset();
+    logs.reset();
+    return 0;
+}
