@@ -144,6 +144,54 @@ Ogre::MeshPtr figureMesh()
     return makeMesh("figure", positions, indices);
 }
 
+// The cast as plainly described: every triangle of every examined entity through the engine's
+// test. The editor's caster must give exactly its answers.
+bool referenceCast(Ogre::SceneManager* scene, const Ogre::Ray& ray, unsigned maxHits, int mask, Vector3& result,
+                   Ogre::Entity*& entity)
+{
+    Ogre::RaySceneQuery* query = scene->createRayQuery(ray, 0xFFFFFFFF);
+    if (mask)
+        query->setQueryMask(mask);
+    query->setSortByDistance(true, 0);
+    const Ogre::RaySceneQueryResult& hits = query->execute();
+    bool found = false;
+    Ogre::Real closest = -1;
+    MeshInfo info;
+    for (size_t i = 0; i < hits.size(); ++i) {
+        if (found && hits[i].distance > closest)
+            break;
+        if (hits[i].movable && hits[i].movable->getMovableType() == "Entity") {
+            auto* candidate = static_cast<Ogre::Entity*>(hits[i].movable);
+            const Ogre::Node* node = candidate->getParentNode();
+            size_t vertexCount = 0, indexCount = 0;
+            Vector3* vertices = nullptr;
+            Ogre::uint32* indices = nullptr;
+            info.getMeshInformation(candidate->getMesh(), vertexCount, vertices, indexCount, indices,
+                                    node->_getDerivedPosition(), node->_getDerivedOrientation(), node->_getDerivedScale());
+            bool improved = false;
+            for (size_t k = 0; k + 2 < indexCount; k += 3) {
+                const auto t = Ogre::Math::intersects(ray, vertices[indices[k]], vertices[indices[k + 1]],
+                                                      vertices[indices[k + 2]], true, false);
+                if (t.first && (!found || t.second < closest)) {
+                    found = true;
+                    closest = t.second;
+                    improved = true;
+                }
+            }
+            if (improved) {
+                result = ray.getPoint(closest);
+                entity = candidate;
+            }
+            delete[] vertices;
+            delete[] indices;
+        }
+        if (i >= maxHits)
+            break;
+    }
+    scene->destroyQuery(query);
+    return found;
+}
+
 struct Engine {
     std::unique_ptr<Ogre::LogManager> logs;
     std::unique_ptr<Ogre::Root> root;
@@ -231,26 +279,35 @@ int main()
             mouseRays.push_back(camera->getCameraToViewportRay((px + 0.5f) / 10, (py + 0.5f) / 10));
 
     const int runs = 201;
+    // Each mouse ray timed with the editor's caster and with the plain reference cast, whose
+    // answers must be the same point and entity, bit for bit.
     auto castFigures = [&](const char* label, int maxHits, int mask, bool withEntity) {
         MyRaycast caster(maxHits);
         caster.setRayMask(mask);
-        std::vector<double> perRay;
-        int hits = 0;
+        std::vector<double> perRay, perRayReference;
+        int hits = 0, differ = 0;
         for (const Ogre::Ray& ray : mouseRays) {
-            Vector3 point;
+            Vector3 point(-1, -1, -1), expected(-1, -1, -1);
             Ogre::Entity* entity = nullptr;
-            hits += withEntity ? caster.raycastFromPoint(ray, point, entity) : caster.raycastFromPoint(ray, point);
+            Ogre::Entity* expectedEntity = nullptr;
+            const bool hit = caster.raycastFromPoint(ray, point, entity);
+            const bool expectedHit = referenceCast(scene, ray, maxHits, mask, expected, expectedEntity);
+            hits += hit;
+            differ += hit != expectedHit || point != expected || entity != expectedEntity;
             perRay.push_back(medianUs(runs, [&] {
                 if (withEntity)
                     caster.raycastFromPoint(ray, point, entity);
                 else
                     caster.raycastFromPoint(ray, point);
             }));
+            perRayReference.push_back(medianUs(runs / 4, [&] { referenceCast(scene, ray, maxHits, mask, point, entity); }));
         }
-        const auto slow = std::count_if(perRay.begin(), perRay.end(), [](double us) { return us >= 30; });
-        std::printf("  %-44s median %6.1f us, p90 %6.1f us, max %6.1f us (%d of %zu mouse rays hit, %d at 30 us or more)\n",
+        const auto slow = std::count_if(perRay.begin(), perRay.end(), [](double us) { return us >= 6; });
+        std::printf("  %-44s median %6.1f us, p90 %6.1f us, max %6.1f us (%d of %zu mouse rays hit, %d at 6 us or more)\n",
                     label, median(perRay), percentile(perRay, 0.9), percentile(perRay, 1.0), hits, mouseRays.size(),
                     static_cast<int>(slow));
+        std::printf("  %-44s median %6.1f us with every triangle tested; answers differing: %d of %zu\n", "",
+                    median(perRayReference), differ, mouseRays.size());
         return median(perRay);
     };
 
@@ -304,6 +361,6 @@ int main()
                     extract, indexCount / 3, triangles);
     }
 
-    std::printf("  target for the ground ray under the mouse: < 30 us -> %s\n", ground < 30 ? "met" : "MISSED");
+    std::printf("  target for the ground ray under the mouse: < 6 us -> %s\n", ground < 6 ? "met" : "MISSED");
     return 0;
 }

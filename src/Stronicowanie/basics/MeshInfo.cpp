@@ -46,6 +46,19 @@ void copyPositions(const Ogre::VertexData* data, Ogre::Vector3* out, const Ogre:
     }
 }
 
+// out[k] = in[k] + shift. Blocks of a fixed size let the compiler use vector instructions: a
+// page's 1536 indices are a good part of what a ray cast spends on a page.
+template <typename Index>
+void widen(const Index* __restrict in, Ogre::uint32* __restrict out, size_t count, Ogre::uint32 shift)
+{
+    size_t k = 0;
+    for (; k + 16 <= count; k += 16)
+        for (size_t u = 0; u < 16; ++u)
+            out[k + u] = static_cast<Ogre::uint32>(in[k + u]) + shift;
+    for (; k < count; ++k)
+        out[k] = static_cast<Ogre::uint32>(in[k]) + shift;
+}
+
 // Appends the submesh's whole triangles to out, each index shifted by offset; returns how many.
 size_t copyIndices(const Ogre::IndexData* data, Ogre::uint32* out, size_t offset)
 {
@@ -54,15 +67,11 @@ size_t copyIndices(const Ogre::IndexData* data, Ogre::uint32* out, size_t offset
         return 0;
     Ogre::HardwareIndexBufferSharedPtr buffer = data->indexBuffer;
     Ogre::HardwareBufferLockGuard lock(buffer.get(), Ogre::HardwareBuffer::HBL_READ_ONLY);
-    if (buffer->getType() == Ogre::HardwareIndexBuffer::IT_32BIT) {
-        const Ogre::uint32* in = static_cast<const Ogre::uint32*>(lock.pData) + data->indexStart;
-        for (size_t k = 0; k < count; ++k)
-            out[k] = static_cast<Ogre::uint32>(in[k] + offset);
-    } else {
-        const Ogre::uint16* in = static_cast<const Ogre::uint16*>(lock.pData) + data->indexStart;
-        for (size_t k = 0; k < count; ++k)
-            out[k] = static_cast<Ogre::uint32>(in[k] + offset);
-    }
+    const Ogre::uint32 shift = static_cast<Ogre::uint32>(offset);
+    if (buffer->getType() == Ogre::HardwareIndexBuffer::IT_32BIT)
+        widen(static_cast<const Ogre::uint32*>(lock.pData) + data->indexStart, out, count, shift);
+    else
+        widen(static_cast<const Ogre::uint16*>(lock.pData) + data->indexStart, out, count, shift);
     return count;
 }
 

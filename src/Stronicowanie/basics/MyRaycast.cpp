@@ -1,6 +1,8 @@
 #include "MyRaycast.h"
 
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -8,6 +10,44 @@ namespace {
 struct QueryRelease {
     Ogre::SceneManager* sceneMgr;
     void operator()(Ogre::RaySceneQuery* query) const { sceneMgr->destroyQuery(query); }
+};
+
+// Two planes that hold the ray. A triangle whose three corners all lie clearly on one side of
+// either plane cannot meet the ray, so it is rejected before the engine's ray-triangle test;
+// every other triangle goes through that test as before, so the answers do not change. The
+// margin (1e-3 plus 1e-5 of the coordinates' size) is far above the rounding of the engine's
+// test: a triangle that touches the ray within it is never rejected.
+class RaySides {
+public:
+    explicit RaySides(const Ogre::Ray& ray)
+    {
+        const Ogre::Vector3 d = ray.getDirection().normalisedCopy();
+        const Ogre::Vector3 first = d.perpendicular();
+        const Ogre::Vector3 second = d.crossProduct(first).normalisedCopy();
+        const Ogre::Vector3& o = ray.getOrigin();
+        a[0] = first.x, a[1] = first.y, a[2] = first.z, a[3] = first.dotProduct(o);
+        b[0] = second.x, b[1] = second.y, b[2] = second.z, b[3] = second.dotProduct(o);
+        // |p - o| <= |p| + |o| in every norm: twice the origin's size covers both terms.
+        base = 1e-3f + 2e-5f * (std::abs(o.x) + std::abs(o.y) + std::abs(o.z));
+    }
+
+    // Per point one bit for each side of each plane it lies clearly on.
+    void classify(const Ogre::Vector3* points, size_t count, unsigned char* codes) const
+    {
+        for (size_t v = 0; v < count; ++v) {
+            const float x = points[v].x, y = points[v].y, z = points[v].z;
+            const float margin = base + 1e-5f * (std::abs(x) + std::abs(y) + std::abs(z));
+            const float sa = x * a[0] + y * a[1] + z * a[2] - a[3];
+            const float sb = x * b[0] + y * b[1] + z * b[2] - b[3];
+            codes[v] = static_cast<unsigned char>((sa > margin) | (sa < -margin) << 1 | (sb > margin) << 2 |
+                                                  (sb < -margin) << 3);
+        }
+    }
+
+private:
+    float a[4];
+    float b[4];
+    float base;
 };
 
 } // namespace
@@ -46,6 +86,9 @@ bool MyRaycast::cast(const Ogre::Ray& ray, Ogre::Vector3& result, Ogre::Entity**
     if (hits.empty())
         return false;
 
+    const RaySides sides(ray);
+    std::vector<unsigned char> codes;
+
     bool found = false;
     Ogre::Real closest = -1;
     Ogre::Vector3 closestPoint = Ogre::Vector3::ZERO;
@@ -72,8 +115,13 @@ bool MyRaycast::cast(const Ogre::Ray& ray, Ogre::Vector3& result, Ogre::Entity**
             std::unique_ptr<Ogre::Vector3[]> vertices(rawVertices);
             std::unique_ptr<Ogre::uint32[]> indices(rawIndices);
 
+            codes.resize(vertexCount);
+            sides.classify(vertices.get(), vertexCount, codes.data());
+
             bool improved = false;
             for (size_t k = 0; k + 2 < indexCount; k += 3) {
+                if (codes[indices[k]] & codes[indices[k + 1]] & codes[indices[k + 2]])
+                    continue;
                 // Front faces only: a triangle seen from behind lets the ray through.
                 const std::pair<bool, Ogre::Real> t = Ogre::Math::intersects(
                     ray, vertices[indices[k]], vertices[indices[k + 1]], vertices[indices[k + 2]], true, false);
