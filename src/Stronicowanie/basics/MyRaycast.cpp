@@ -31,9 +31,11 @@ public:
         base = 1e-3f + 2e-5f * (std::abs(o.x) + std::abs(o.y) + std::abs(o.z));
     }
 
-    // Per point one bit for each side of each plane it lies clearly on.
-    void classify(const Ogre::Vector3* points, size_t count, unsigned char* codes) const
+    // Per point one bit for each side of each plane it lies clearly on. Returns the bits all
+    // points share: when that is not 0 the whole mesh lies on one side and no triangle can be hit.
+    unsigned char classify(const Ogre::Vector3* points, size_t count, unsigned char* codes) const
     {
+        unsigned char shared = 0xF;
         for (size_t v = 0; v < count; ++v) {
             const float x = points[v].x, y = points[v].y, z = points[v].z;
             const float margin = base + 1e-5f * (std::abs(x) + std::abs(y) + std::abs(z));
@@ -41,7 +43,9 @@ public:
             const float sb = x * b[0] + y * b[1] + z * b[2] - b[3];
             codes[v] = static_cast<unsigned char>((sa > margin) | (sa < -margin) << 1 | (sb > margin) << 2 |
                                                   (sb < -margin) << 3);
+            shared &= codes[v];
         }
+        return shared;
     }
 
 private:
@@ -116,10 +120,10 @@ bool MyRaycast::cast(const Ogre::Ray& ray, Ogre::Vector3& result, Ogre::Entity**
             std::unique_ptr<Ogre::uint32[]> indices(rawIndices);
 
             codes.resize(vertexCount);
-            sides.classify(vertices.get(), vertexCount, codes.data());
+            const bool apart = sides.classify(vertices.get(), vertexCount, codes.data()) != 0;
 
             bool improved = false;
-            for (size_t k = 0; k + 2 < indexCount; k += 3) {
+            for (size_t k = 0; !apart && k + 2 < indexCount; k += 3) {
                 if (codes[indices[k]] & codes[indices[k + 1]] & codes[indices[k + 2]])
                     continue;
                 // Front faces only: a triangle seen from behind lets the ray through.
