@@ -1,8 +1,13 @@
 #include "Interface.h"
 
+#include "ColourPanel.h"
 #include "EditHistory.h"
+#include "Flags.h"
 #include "LayersTextures.h"
+#include "LightInfo.h"
 #include "MyMovableObject.h"
+#include "MySceneNode.h"
+#include "ObjectInfo.h"
 #include "Player.h"
 #include "Stronicowanie.h"
 #include "Terrain.h"
@@ -62,8 +67,17 @@ Interface::Interface(MyGUI::Gui* gui)
     tb3Select(sets, 0);
     fps = mGUI->findWidget<MyGUI::TextBox>("fps");
     loc = mGUI->findWidget<MyGUI::TextBox>("loc");
-    // The colour panel and the object and light windows are created here once they exist.
+    cp = new ColourPanel(mGUI);
+    sob = new ObjectInfo(mGUI);
+    lin = new LightInfo(mGUI, cp);
     mGUI->findWidget<MyGUI::MenuItem>("pop/ambient")->eventMouseButtonClick += MyGUI::newDelegate(this, &Interface::clickShowPanelColor);
+}
+
+Interface::~Interface()
+{
+    delete lin;
+    delete sob;
+    delete cp;
 }
 
 void Interface::setStronicowanie(Ogre::Stronicowanie* s) { str = s; }
@@ -181,7 +195,18 @@ void Interface::tb3InsertObject(MyGUI::Widget*)
 
 void Interface::clickShowPanelColor(MyGUI::Widget*)
 {
-    // Opens the ambient colour picker once the colour panel exists.
+    cp->show();
+    cp->setAmbientColour(getDataConnector()->mSceneMgr);
+}
+
+InfoWindow* Interface::selectWindow(Ogre::MyMovableObject* ob)
+{
+    // A group whose joint node holds a light gets the light window; every other group, and an
+    // object outside any group, the object window.
+    Ogre::MySceneNode* joint = ob->getJointNode();
+    if (joint && joint->getTyp() != Ogre::Flags::UNKNOWN)
+        return lin;
+    return sob;
 }
 
 void Interface::closeWindow(MyGUI::Window* window, const std::string&) { window->setVisible(false); }

@@ -8,6 +8,7 @@
 #include <string>
 
 namespace Ogre {
+class MyMovableObject;
 class Stronicowanie;
 class Player;
 }
@@ -15,21 +16,26 @@ class Player;
 namespace Gui {
 
 class ColourPanel;
+class InfoWindow;
 class ObjectInfo;
 class LightInfo;
 
 // The editor's main GUI controller: connects the widgets of the loaded layouts (menu bar, tool
 // window, status labels) to editor actions: mode choice, brush settings, layer choice, page
-// boxes, saving the map, the object lists.
+// boxes, saving the map, the object lists; owns the colour panel and the property windows.
 class Interface : public DataConnect {
 public:
     explicit Interface(MyGUI::Gui* gui);
+    // Destroys the colour panel and the property windows.
+    ~Interface();
 
     void setStronicowanie(Ogre::Stronicowanie* s);
     void setPlayer(Ogre::Player* p);
     void setWindowWidth(unsigned int w);
     void setFPS(std::string text);
     void setCORD(Ogre::Vector3 v);
+    // The property window that suits the selection's group (the caller hands it the selection).
+    InfoWindow* selectWindow(Ogre::MyMovableObject* ob);
 
     void clickMenu(MyGUI::Widget* sender);
     void tb1SaveToFile(MyGUI::Widget* sender);
@@ -60,7 +66,6 @@ public:
     MyGUI::TextBox* loc;
     Ogre::Player* player;
     MyGUI::ListBox* listbox;
-    // The colour panel and the property windows join with their own controllers.
     ColourPanel* cp;
     ObjectInfo* sob;
     LightInfo* lin;

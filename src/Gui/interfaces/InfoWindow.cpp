@@ -1,0 +1,7 @@
+#include "InfoWindow.h"
+
+namespace Gui {
+
+InfoWindow::~InfoWindow() = default;
+
+} // namespace Gui

@@ -1,0 +1,19 @@
+#pragma once
+
+namespace Ogre {
+class MyMovableObject;
+}
+
+namespace Gui {
+
+// A property window for the selected object: the object window or the light window. The main
+// interface picks one by the kind of the selection's group and hands it the selection.
+class InfoWindow {
+public:
+    virtual ~InfoWindow();
+    // Shows the object's properties and makes it the target of the window's edits.
+    virtual void setObject(Ogre::MyMovableObject* o) = 0;
+    virtual void showWindow() = 0;
+};
+
+} // namespace Gui
