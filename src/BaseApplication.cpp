@@ -3,6 +3,7 @@
 #include "DataConnector.h"
 #include "EditHistory.h"
 #include "HeightsEdit.h"
+#include "InfoWindow.h"
 #include "LayerPixelsEdit.h"
 #include "Interface.h"
 #include "LoadScreen.h"
@@ -471,7 +472,6 @@ bool BaseApplication::mouseReleased(const OIS::MouseEvent& arg, OIS::MouseButton
         return true;
 
     DataConnector* data = getDataConnector();
-    // The property windows (mode 4, right button) join here with the windows.
     if (data->freeMode == 1) {
         Vector3 target;
         if (id == OIS::MB_Left && getMouseHitPointGround(arg, target))
@@ -494,6 +494,19 @@ bool BaseApplication::mouseReleased(const OIS::MouseEvent& arg, OIS::MouseButton
                 } catch (const std::runtime_error& e) {
                     LogManager::getSingleton().logMessage(e.what());
                 }
+            }
+        } else if (id == OIS::MB_Right) {
+            // Off the ground the selection's property window opens; on the ground the
+            // selection is dropped. A selection outside any editable group has no window.
+            MyMovableObject* selected = data->getMov();
+            if (!overGround && selected) {
+                if (selected->getJointNode()) {
+                    ::Gui::InfoWindow* window = inter->selectWindow(selected);
+                    window->setObject(selected);
+                    window->showWindow();
+                }
+            } else {
+                data->setMov(nullptr);
             }
         }
         data->mouseHitPos = Vector3(Real(ms.X.abs), Real(ms.Y.abs), Real(ms.Z.abs));
