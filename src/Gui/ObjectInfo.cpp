@@ -1,12 +1,16 @@
 #include "ObjectInfo.h"
 
 #include "DataConnector.h"
+#include "Flags.h"
 #include "MyMovableObject.h"
+#include "MyRaycast.h"
 #include "MySceneNode.h"
+#include "Stronicowanie.h"
 
 #include <OgreException.h>
 #include <OgreStringConverter.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -170,7 +174,35 @@ void ObjectInfo::w3DeleteClick(MyGUI::Widget*)
 
 void ObjectInfo::imprint()
 {
-    // Joined once the page manager offers heightmap coordinates and the 4 x 4 refresh.
+    Ogre::MySceneNode* j = joint();
+    Ogre::Stronicowanie* ground = getDataConnector()->ground;
+    if (!j || !ground)
+        return;
+    const Ogre::AxisAlignedBox& box = obj->getWorldBoundingBox(false);
+    if (!box.isFinite())
+        return;
+    const Ogre::Vector3 h = box.getHalfSize();
+    const Ogre::Vector3 c = box.getCenter();
+    MyRaycast caster;
+    caster.setRayMask(Ogre::Flags::MOVING_OBJ);
+    // One ray straight down per heightmap sample under the box; where it meets this object, the
+    // sample takes the height of the object's surface.
+    for (int x = int(-h.x); x < h.x; x += 20) {
+        for (int z = int(-h.z); z < h.z; z += 20) {
+            const int bx = int(c.x + x);
+            const int bz = int(c.z + z);
+            const Ogre::Vector2 sample = ground->getPixeltoVertexCoords(Ogre::Real(bx), Ogre::Real(bz));
+            const Ogre::Ray down(Ogre::Vector3(Ogre::Real(bx), j->getPosition().y + 100, Ogre::Real(bz)),
+                                 Ogre::Vector3::NEGATIVE_UNIT_Y);
+            Ogre::Vector3 hit;
+            Ogre::Entity* entity = nullptr;
+            if (caster.raycastFromPoint(down, hit, entity) && entity->getName() == obj->getName()) {
+                const Ogre::Real height = std::min(32767.0f, std::max(-32768.0f, hit.y));
+                ground->getTerrainPtr()->setPixel(long(sample.x), long(sample.y), short(height));
+            }
+        }
+    }
+    ground->refreshInRadius(int(c.x), int(c.z), true);
 }
 
 void ObjectInfo::w3TestClick(MyGUI::Widget*)

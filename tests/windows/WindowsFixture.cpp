@@ -10,6 +10,7 @@ void WindowsFixture::SetUp()
     screen_ = root_->createRenderWindow("windows test", 1024, 768, false);
     screen_->addViewport(camera_);
     addProjectMedia();
+    addMedia();
     Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
 
     platform_ = std::make_unique<MyGUI::OgrePlatform>();
@@ -33,6 +34,7 @@ void WindowsFixture::TearDown()
 {
     // The panel's texture belongs to the GUI's render manager: the interface goes first.
     inter_.reset();
+    releaseEngineObjects();
     if (gui_) {
         gui_->shutdown();
         gui_.reset();

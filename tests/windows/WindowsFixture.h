@@ -20,6 +20,10 @@ class WindowsFixture : public testsupport::GlEngine {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Extra resource locations, added before the groups are initialised.
+    virtual void addMedia() {}
+    // Runs after the interface is gone, while the GUI and the root are still alive.
+    virtual void releaseEngineObjects() {}
 
     template <typename T = MyGUI::Widget>
     T* widget(const std::string& name) { return gui_->findWidget<T>(name); }
