@@ -2,6 +2,8 @@
 
 #include "ColourPanel.h"
 #include "DataConnector.h"
+#include "EditHistory.h"
+#include "GroupPresenceEdit.h"
 #include "MyMovableObject.h"
 #include "MySceneNode.h"
 
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 namespace Gui {
@@ -165,6 +168,11 @@ void LightInfo::deleteGroup()
     getDataConnector()->setMovNull();
     if (!j)
         return;
+    if (EditHistory* history = getDataConnector()->history) {
+        // Undoable: the group only leaves the scene; the history destroys it when the entry goes.
+        history->record(std::unique_ptr<EditAction>(GroupPresenceEdit::remove("delete " + j->getName(), j)));
+        return;
+    }
     try {
         j->destroyAllAttachedMovableObjects();
         j->destroyAllNodes();

@@ -1,7 +1,9 @@
 #include "ObjectInfo.h"
 
 #include "DataConnector.h"
+#include "EditHistory.h"
 #include "Flags.h"
+#include "GroupPresenceEdit.h"
 #include "MyMovableObject.h"
 #include "MyRaycast.h"
 #include "MySceneNode.h"
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <memory>
 
 namespace Gui {
 
@@ -158,6 +161,11 @@ void ObjectInfo::deleteGroup()
     getDataConnector()->setMovNull();
     if (!j)
         return;
+    if (EditHistory* history = getDataConnector()->history) {
+        // Undoable: the group only leaves the scene; the history destroys it when the entry goes.
+        history->record(std::unique_ptr<EditAction>(GroupPresenceEdit::remove("delete " + j->getName(), j)));
+        return;
+    }
     try {
         j->destroyAllAttachedMovableObjects();
         j->destroyAllNodes();

@@ -1,5 +1,6 @@
 #include "WindowsFixture.h"
 
+#include "EditHistory.h"
 #include "MyMovableObject.h"
 #include "ObjectInfo.h"
 
@@ -152,6 +153,30 @@ TEST_F(ObjectInfoTest, DeleteRemovesTheWholeGroupHidesTheWindowAndClearsTheSelec
     click(window()->w3test);
     click(window()->w3del);
     EXPECT_EQ(window()->obj, nullptr);
+}
+
+TEST_F(ObjectInfoTest, DeleteWithAnEditHistoryCanBeUndone)
+{
+    EditHistory history;
+    data()->history = &history;
+    Ogre::MySceneNode* group = makeGroup("group", "crate.mesh", Vector3(5, 6, 7));
+    addChild(group, "child", "crate.mesh");
+    window()->setObject(shown(group));
+    window()->showWindow();
+    click(window()->w3del);
+    EXPECT_FALSE(window()->wi->getVisible());
+    EXPECT_EQ(window()->obj, nullptr);
+    // Out of the scene but kept for undo.
+    EXPECT_EQ(group->getParent(), nullptr);
+    EXPECT_FALSE(entityOf(group)->isInScene());
+    ASSERT_EQ(history.nextUndoName(), "delete group");
+
+    ASSERT_TRUE(history.undo());
+    EXPECT_EQ(group->getParent(), scene_->getRootSceneNode());
+    EXPECT_EQ(group->getPosition(), Vector3(5, 6, 7));
+    ASSERT_TRUE(history.redo());
+    EXPECT_EQ(group->getParent(), nullptr);
+    data()->history = nullptr;
 }
 
 } // namespace
