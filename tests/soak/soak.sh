@@ -253,10 +253,14 @@ while [ "$(date +%s)" -lt "$END" ]; do
     pause
     if ! alive; then
         wait "$EDITOR_PID"; status=$?; EDITOR_PID=""
+        for f in stdout.txt stderr.txt Ogre.log; do cp "$WORLD/$f" "$OUT/" 2>/dev/null; done
         tail -25 "$OUT/actions.log" >&2
+        tail -20 "$OUT/stderr.txt" >&2
         fail "the editor ended during the run (status $status) after $ACTIONS actions, $(( $(date +%s) - START )) s"
     fi
     if [ "$(date +%s)" -ge "$NEXT_REPORT" ]; then
+        # Keep copies of the editor's logs as the run goes: they explain a crash.
+        for f in stdout.txt stderr.txt Ogre.log; do cp "$WORLD/$f" "$OUT/" 2>/dev/null; done
         log "$(( ($(date +%s) - START) / 60 )) min: $ACTIONS actions, $SAVES saves, mode $MODE, resident $(( $(rss_kib "$EDITOR_PID") / 1024 )) MiB"
         NEXT_REPORT=$(( NEXT_REPORT + 60 ))
     fi
