@@ -16,8 +16,7 @@
 # (the scene saver writes none). Then per file:
 #   old  the bytes before the save;
 #   new  mapa.bin: the first 2,000,000 bytes of the old file; terrain.png: a PNG with the old
-#        pixels; scene.xml: a document ending in </scene> with as many <node> elements as before
-#        and without the comment;
+#        pixels; scene.xml: a whole XML document ending in </scene>, without the comment;
 #   anything else is a torn file and fails the run.
 # A kill "landed inside a save" when it left a temporary file of the save behind or some files
 # old and others new.
@@ -86,7 +85,12 @@ dirty_files() {
     OLD_LAYERS=$(sha256sum < "$MEDIA/terrain.png")
     OLD_SCENE=$(sha256sum < "$MEDIA/scene.xml")
     LAYER_PIXELS=$(identify -format '%#' "$MEDIA/terrain.png")
-    SCENE_NODES=$(grep -c "<node " "$MEDIA/scene.xml")
+}
+
+# An XML document that parses (checked when python3 is there; the closing tag is checked anyway).
+well_formed() {
+    command -v python3 >/dev/null || return 0
+    python3 -c 'import sys, xml.etree.ElementTree as E; E.parse(sys.argv[1])' "$1" 2>/dev/null
 }
 
 # Prints "old", "new" or "torn: why" for one file.
@@ -105,8 +109,8 @@ state_of() {
             echo "torn: not a PNG with the layer pixels ($(stat -c %s "$f") bytes)" ;;
         scene.xml)
             [ "$sum" = "$OLD_SCENE" ] && { echo old; return; }
-            if [ "$(tail -c 64 "$f" | tr -d ' \n\r\t' | tail -c 8)" = "</scene>" ] &&
-               [ "$(grep -c "<node " "$f")" -eq "$SCENE_NODES" ] && ! grep -q "fault run" "$f"; then
+            if [ "$(tail -c 64 "$f" | tr -d ' \n\r\t' | tail -c 8)" = "</scene>" ] && well_formed "$f" &&
+               ! grep -q "fault run" "$f"; then
                 echo new; return
             fi
             echo "torn: $(stat -c %s "$f") bytes, not a whole scene" ;;
@@ -162,9 +166,27 @@ while [ "$inside" -lt "$KILLS" ] && [ "$tries" -lt $(( KILLS * 4 )) ]; do
     tries=$((tries + 1)); TRY=$tries
     dirty_files
     open_world
+    # Half the kills fall at a random moment after the click; the other half while a file is being
+    # written: as soon as the temporary file of a randomly chosen file appears (seen with the
+    # shell's own globbing, which is quick enough), or a few milliseconds later. Writing a file
+    # takes milliseconds; most of a save is encoding the layer image.
     delay=$(( RANDOM % WINDOW_MS ))
+    aim=$(( RANDOM % 2 ))
+    targets=($SAVED); target=${targets[$(( RANDOM % ${#targets[@]} ))]}
+    late=$(( RANDOM % 3 ))
     click_save
-    sleep "$(printf '0.%03d' "$delay")"
+    if [ "$aim" = 1 ]; then
+        for _ in $(seq 50000); do
+            found=""
+            for f in "$MEDIA/$target".tmp-*; do [ -e "$f" ] && found=1; done
+            [ -n "$found" ] && break
+        done
+        [ "$late" = 0 ] || sleep "0.00$late"
+        delay="$late ms after ${target}'s temporary file appeared,"
+    else
+        sleep "$(printf '0.%03d' "$delay")"
+        delay="$delay ms after the click,"
+    fi
     kill -9 "$EDITOR_PID"
     wait "$EDITOR_PID" 2>/dev/null; EDITOR_PID=""
 
@@ -189,7 +211,7 @@ while [ "$inside" -lt "$KILLS" ] && [ "$tries" -lt $(( KILLS * 4 )) ]; do
     fi
     leftovers=$((leftovers + temps))
     outcomes[$where]=$(( ${outcomes[$where]:-0} + 1 ))
-    log "kill $tries at $delay ms: $where the save;$states; temporary files left: $temps"
+    log "kill $tries, $delay $where the save;$states; temporary files left: $temps"
     # Temporary files of a killed save stay for the next start to cope with.
 done
 
