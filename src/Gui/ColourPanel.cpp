@@ -1,6 +1,10 @@
 #include "ColourPanel.h"
 
+#include "AmbientEdit.h"
+#include "CompoundEdit.h"
 #include "DataConnector.h"
+#include "EditHistory.h"
+#include "LightEdit.h"
 
 #include <OgreLight.h>
 #include <OgreSceneManager.h>
@@ -325,7 +329,26 @@ void ColourPanel::applyColour(const Ogre::ColourValue& colour)
 void ColourPanel::notifyMouseButtonClick(MyGUI::Widget*)
 {
     eventColourAccept(this);
+    DataConnector* data = getDataConnector();
+    const Ogre::ColourValue ambient = data->mSceneMgr ? data->mSceneMgr->getAmbientLight() : Ogre::ColourValue();
+    const bool lightArmed = light && (diffuse || specular);
+    const LightEdit::State lightBefore = lightArmed ? LightEdit::State::of(light) : LightEdit::State();
     applyColour(Ogre::ColourValue(mCurrentColour.red, mCurrentColour.green, mCurrentColour.blue, 1));
+    if (!data->history)
+        return;
+    // One OK is one step, whatever it applied to.
+    std::unique_ptr<CompoundEdit> edit(new CompoundEdit(envAmbient && lightArmed ? "colour"
+                                                        : envAmbient           ? "ambient colour"
+                                                                               : "light colour"));
+    if (envAmbient && data->mSceneMgr && data->mSceneMgr->getAmbientLight() != ambient)
+        edit->add(std::unique_ptr<EditAction>(new AmbientEdit(data->mSceneMgr, ambient)));
+    if (lightArmed) {
+        std::unique_ptr<LightEdit> lightEdit(new LightEdit("light colour", light, lightBefore));
+        if (!lightEdit->unchanged())
+            edit->add(std::move(lightEdit));
+    }
+    if (!edit->empty())
+        data->history->record(std::move(edit));
 }
 
 void ColourPanel::cancelMouseButtonClick(MyGUI::Widget*)

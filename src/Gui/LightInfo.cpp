@@ -4,6 +4,7 @@
 #include "DataConnector.h"
 #include "EditHistory.h"
 #include "GroupPresenceEdit.h"
+#include "LightEdit.h"
 #include "MyMovableObject.h"
 #include "MySceneNode.h"
 
@@ -59,7 +60,9 @@ void LightInfo::setObject(Ogre::MyMovableObject* o)
         light = static_cast<Ogre::Light*>(attached);
         cast->setStateSelected(light->getCastShadows());
         showFactors();
+        recording = false;
         scrollBar(scroll, size_t(std::max(0.0f, light->getAttenuationRange())));
+        recording = true;
     }
 }
 
@@ -86,6 +89,20 @@ void LightInfo::setAttenuation(Ogre::Real r, Ogre::Real linear, Ogre::Real quadr
         light->setAttenuation(r, 1.0f, linear, quadratic);
 }
 
+void LightInfo::recordLight(const std::string& action, const std::function<void()>& change)
+{
+    EditHistory* history = getDataConnector()->history;
+    if (!light || !history || !recording) {
+        change();
+        return;
+    }
+    const LightEdit::State before = LightEdit::State::of(light);
+    change();
+    std::unique_ptr<LightEdit> entry(new LightEdit(action + " " + light->getName(), light, before));
+    if (!entry->unchanged())
+        history->record(std::move(entry));
+}
+
 void LightInfo::setLightRange(Ogre::Real r)
 {
     // Range 0 lights nothing; its factors would be infinite and a save would store them.
@@ -99,7 +116,7 @@ void LightInfo::scrollBar(MyGUI::ScrollBar* bar, size_t position)
 {
     if (!light)
         return;
-    setLightRange(Ogre::Real(position));
+    recordLight("light range", [&] { setLightRange(Ogre::Real(position)); });
     range->setCaption(std::to_string(position));
     showFactors();
     bar->setScrollPosition(position);
@@ -112,8 +129,10 @@ void LightInfo::hitAccept(MyGUI::Widget*)
     const Ogre::Real r = Ogre::StringConverter::parseReal(edit->getOnlyText(), 0);
     if (!(r > 0) || !std::isfinite(r))
         return;
-    setAttenuation(r, Ogre::StringConverter::parseReal(lin->getOnlyText(), 0),
-                   Ogre::StringConverter::parseReal(qu->getOnlyText(), 0));
+    recordLight("light attenuation", [&] {
+        setAttenuation(r, Ogre::StringConverter::parseReal(lin->getOnlyText(), 0),
+                       Ogre::StringConverter::parseReal(qu->getOnlyText(), 0));
+    });
     scroll->setScrollPosition(0);
     scroll->setScrollRange(size_t(std::max(1.0, std::min(LARGEST_BAR_RANGE, double(r)))));
 }
@@ -122,8 +141,10 @@ void LightInfo::hitSave(MyGUI::Widget*)
 {
     if (!light)
         return;
-    setAttenuation(Ogre::Real(scroll->getScrollPosition()), Ogre::StringConverter::parseReal(lin->getOnlyText(), 0),
-                   Ogre::StringConverter::parseReal(qu->getOnlyText(), 0));
+    recordLight("light attenuation", [&] {
+        setAttenuation(Ogre::Real(scroll->getScrollPosition()), Ogre::StringConverter::parseReal(lin->getOnlyText(), 0),
+                       Ogre::StringConverter::parseReal(qu->getOnlyText(), 0));
+    });
 }
 
 void LightInfo::setLightShadows(bool castShadows)
@@ -137,7 +158,7 @@ void LightInfo::hitSwitchCast(MyGUI::Widget*)
     if (!light)
         return;
     cast->setStateSelected(!cast->getStateSelected());
-    setLightShadows(cast->getStateSelected());
+    recordLight("light shadows", [&] { setLightShadows(cast->getStateSelected()); });
 }
 
 void LightInfo::hitDiffuse(MyGUI::Widget*)

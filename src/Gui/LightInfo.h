@@ -4,6 +4,9 @@
 #include "InfoWindow.h"
 
 #include <MyGUI.h>
+
+#include <functional>
+#include <string>
 #include <OgrePrerequisites.h>
 
 #include <string>
@@ -60,6 +63,10 @@ public:
 
 private:
     void showFactors();
+    // Runs a change of the light and records it as one undoable step.
+    void recordLight(const std::string& action, const std::function<void()>& change);
+    // False while selecting a light re-applies its standard attenuation: that is no user edit.
+    bool recording = true;
 };
 
 } // namespace Gui

@@ -4,6 +4,9 @@
 #include "EditHistory.h"
 #include "Flags.h"
 #include "GroupPresenceEdit.h"
+#include "HeightsEdit.h"
+#include "NodeTransformEdit.h"
+#include "ShadowsEdit.h"
 #include "MyMovableObject.h"
 #include "MyRaycast.h"
 #include "MySceneNode.h"
@@ -46,6 +49,34 @@ ObjectInfo::ObjectInfo(MyGUI::Gui* gui) : mGUI(gui), obj(nullptr), qa(Ogre::Quat
 
 Ogre::MySceneNode* ObjectInfo::joint() { return obj ? obj->getJointNode() : nullptr; }
 
+void ObjectInfo::recordTransform(const std::string& action, const std::function<void()>& change)
+{
+    Ogre::MySceneNode* j = joint();
+    EditHistory* history = getDataConnector()->history;
+    if (!j || !history) {
+        change();
+        return;
+    }
+    const auto before = NodeTransformEdit::Transform::of(j);
+    change();
+    std::unique_ptr<NodeTransformEdit> edit(new NodeTransformEdit(action + " " + j->getName(), j, before));
+    if (!edit->unchanged())
+        history->record(std::move(edit));
+}
+
+std::vector<Ogre::MovableObject*> ObjectInfo::shadowObjects()
+{
+    std::vector<Ogre::MovableObject*> objects{obj};
+    if (Ogre::MySceneNode* j = joint()) {
+        for (Ogre::Node* child : j->getChildren()) {
+            if (auto* node = dynamic_cast<Ogre::SceneNode*>(child))
+                for (Ogre::MovableObject* attached : node->getAttachedObjects())
+                    objects.push_back(attached);
+        }
+    }
+    return objects;
+}
+
 void ObjectInfo::setObject(Ogre::MyMovableObject* o)
 {
     if (!o || o == obj)
@@ -85,7 +116,7 @@ void ObjectInfo::rotateGroup(Ogre::Degree angle)
 void ObjectInfo::w3ScrollDir(MyGUI::ScrollBar* bar, size_t position)
 {
     const float f = float(position) / float(bar->getScrollRange());
-    rotateGroup(Ogre::Degree(f * 360));
+    recordTransform("rotate", [&] { rotateGroup(Ogre::Degree(f * 360)); });
 }
 
 void ObjectInfo::choseXYZ(MyGUI::Widget* button)
@@ -112,7 +143,7 @@ void ObjectInfo::w3ScrollSize(MyGUI::ScrollBar* bar, size_t position)
     // The bar's first position would scale the group to nothing, and a save would store an
     // object nobody can see or pick again: it gives the smallest step instead.
     const size_t steps = position > 0 ? position : 1;
-    scaleGroup(objSize * float(steps) / float(bar->getScrollRange()));
+    recordTransform("scale", [&] { scaleGroup(objSize * float(steps) / float(bar->getScrollRange())); });
 }
 
 void ObjectInfo::w3saveSize(MyGUI::Widget*)
@@ -125,7 +156,7 @@ void ObjectInfo::w3saveSize(MyGUI::Widget*)
         return;
     objSize = typed;
     w3scr2->setScrollPosition(w3scr2->getScrollRange() - 1);
-    scaleGroup(objSize);
+    recordTransform("scale", [&] { scaleGroup(objSize); });
 }
 
 void ObjectInfo::setGroupShadows(bool cast)
@@ -148,7 +179,12 @@ void ObjectInfo::w3switchShadow(MyGUI::Widget*)
     if (!obj)
         return;
     shadow->setStateSelected(!shadow->getStateSelected());
+    std::unique_ptr<ShadowsEdit> edit(new ShadowsEdit(std::string(shadow->getStateSelected() ? "shadows on " : "shadows off ") +
+                                                          obj->getName(), shadowObjects()));
     setGroupShadows(shadow->getStateSelected());
+    edit->finish();
+    if (EditHistory* history = getDataConnector()->history)
+        history->record(std::move(edit));
 }
 
 void ObjectInfo::deleteGroup()
@@ -215,8 +251,24 @@ void ObjectInfo::imprint()
 
 void ObjectInfo::w3TestClick(MyGUI::Widget*)
 {
-    if (obj)
+    if (!obj)
+        return;
+    Ogre::Stronicowanie* ground = getDataConnector()->ground;
+    EditHistory* history = getDataConnector()->history;
+    const Ogre::AxisAlignedBox& box = obj->getWorldBoundingBox(false);
+    if (!ground || !history || !box.isFinite()) {
         imprint();
+        return;
+    }
+    // The samples under the object's box (and one around it) are the only ones it can change.
+    const Ogre::Vector2 low = ground->getPixeltoVertexCoords(box.getMinimum().x, box.getMinimum().z);
+    const Ogre::Vector2 high = ground->getPixeltoVertexCoords(box.getMaximum().x, box.getMaximum().z);
+    std::unique_ptr<HeightsEdit> edit(new HeightsEdit("imprint " + obj->getName(), ground->getTerrainPtr(), long(low.x) - 1,
+                                                      long(low.y) - 1, long(high.x) + 1, long(high.y) + 1));
+    imprint();
+    const Ogre::Vector3 c = box.getCenter();
+    if (edit->finish(PageRefresh(ground, int(c.x), int(c.z), PageRefresh::BLOCK_4X4, true)))
+        history->record(std::move(edit));
 }
 
 } // namespace Gui

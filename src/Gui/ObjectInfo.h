@@ -4,6 +4,10 @@
 #include "InfoWindow.h"
 
 #include <MyGUI.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 #include <OgreQuaternion.h>
 
 namespace Ogre {
@@ -59,6 +63,11 @@ public:
 private:
     // The shown object's group, or null when nothing is shown.
     Ogre::MySceneNode* joint();
+    // Runs a change of the group's transform and records it as one undoable step.
+    void recordTransform(const std::string& action, const std::function<void()>& change);
+    // The objects whose shadows the shadow button switches: the object and those on the
+    // group's direct child nodes.
+    std::vector<Ogre::MovableObject*> shadowObjects();
 };
 
 } // namespace Gui

@@ -3,7 +3,13 @@
 // values before) and redone (back to after), alone and interleaved.
 #include "ViewFixture.h"
 
+#include "ColourPanel.h"
 #include "EditHistory.h"
+#include "Flags.h"
+#include "LightInfo.h"
+#include "ListenerEntity.h"
+#include "Npc.h"
+#include "ObjectInfo.h"
 #include "Interface.h"
 #include "MyMovableObject.h"
 #include "MySceneNode.h"
@@ -12,6 +18,7 @@
 #include <MyGUI.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <functional>
 #include <sstream>
 
@@ -58,9 +65,13 @@ void describe(const Ogre::Node* node, std::ostringstream& out, int depth)
             out << '\n';
         }
     }
-    for (const Ogre::Node* child : node->getChildren()) {
-        // The terrain pages, the player and the 3D pointer are not edits.
-        if (child->getName() != "Kafle")
+    // By name: a group put back by undo may come back at another place among its siblings.
+    std::vector<const Ogre::Node*> children(node->getChildren().begin(), node->getChildren().end());
+    std::sort(children.begin(), children.end(), [](const Ogre::Node* a, const Ogre::Node* b) { return a->getName() < b->getName(); });
+    for (const Ogre::Node* child : children) {
+        // The terrain pages, the player, the 3D pointer and the engine's own nodes (the shadow
+        // camera's) are not edits.
+        if (child->getName() != "Kafle" && child->getName().compare(0, 5, "Ogre/") != 0)
             describe(child, out, depth + 1);
     }
 }
@@ -100,6 +111,20 @@ protected:
         app_->mouseReleased(at(toX, toY), OIS::MB_Left);
     }
 
+    // A lamp: a light group (joint node of type OMNI_LIGHT) holding a point light.
+    Ogre::Light* lampAt(const Vector3& at)
+    {
+        auto* joint = new Ogre::MySceneNode(app_->mSceneMgr, "lamp");
+        joint->setJoint(true);
+        joint->setTyp(Ogre::Flags::OMNI_LIGHT);
+        app_->mSceneMgr->getRootSceneNode()->addChild(joint);
+        joint->setPosition(at);
+        Ogre::Light* light = app_->mSceneMgr->createLight("lamp/light");
+        light->setAttenuation(1000, 1, 4.5f / 1000, 75.0f / 1e6f);
+        joint->attachObject(light);
+        return light;
+    }
+
     struct Action {
         std::string name;
         std::function<void()> act;
@@ -119,7 +144,11 @@ protected:
             EXPECT_EQ(history().nextUndoName().empty(), false);
 
             ASSERT_TRUE(history().undo()) << action.name;
-            EXPECT_TRUE(capture() == before) << action.name << ": undo did not restore the state before";
+            const World undone = capture();
+            EXPECT_TRUE(undone == before) << action.name << ": undo did not restore the state before"
+                                          << (undone.heights == before.heights ? "" : " (heights)")
+                                          << (undone.layers == before.layers ? "" : " (layers)")
+                                          << (undone.scene == before.scene ? "" : "\n" + before.scene + "\n---\n" + undone.scene);
             ASSERT_TRUE(history().redo()) << action.name;
             EXPECT_TRUE(capture() == after) << action.name << ": redo did not restore the state after";
         }
@@ -129,6 +158,12 @@ protected:
 TEST_F(UndoTest, EveryActionIsUndoneAndRedoneExactlyAloneAndInterleaved)
 {
     Ogre::Entity* crate = crateAt(groundUnder(512, 384));
+    // A crate whose top can be stamped into the ground.
+    Ogre::Entity* block = crateAt(groundUnder(700, 500), "block");
+    block->setQueryFlags(Ogre::Flags::MOVING_OBJ);
+    Ogre::Light* lamp = lampAt(groundUnder(300, 500) + Vector3(0, 80, 0));
+    Gui::ObjectInfo* objects = app_->inter->sob;
+    Gui::LightInfo* lights = app_->inter->lin;
     const World start = capture();
 
     std::vector<Action> actions = {
@@ -139,6 +174,40 @@ TEST_F(UndoTest, EveryActionIsUndoneAndRedoneExactlyAloneAndInterleaved)
         {"move to the pointer", [&] {
              click(400, 600, OIS::MB_Left); // the 3D pointer onto the ground
              app_->keyPressed(OIS::KeyEvent(app_->mKeyboard, OIS::KC_I, 0));
+         }},
+        {"rotate", [&] {
+             objects->setObject(Ogre::MyMovableObject::from(crate));
+             objects->choseXYZ(objects->ry);
+             objects->w3ScrollDir(objects->w3scr1, objects->w3scr1->getScrollRange() / 4);
+         }},
+        {"scale with the bar", [&] { objects->w3ScrollSize(objects->w3scr2, objects->w3scr2->getScrollRange() / 2); }},
+        {"typed size", [&] {
+             objects->w3edit->setCaption("2.5");
+             objects->w3saveSize(nullptr);
+         }},
+        {"shadows", [&] { objects->w3switchShadow(nullptr); }},
+        {"imprint", [&] {
+             objects->setObject(Ogre::MyMovableObject::from(block));
+             Ogre::Root::getSingleton().renderOneFrame();
+             objects->w3TestClick(nullptr);
+         }},
+        {"delete", [&] { objects->w3DeleteClick(nullptr); }},
+        {"light range", [&] {
+             lights->setObject(Ogre::MyMovableObject::from(lamp));
+             lights->scrollBar(lights->scroll, 200);
+         }},
+        {"light attenuation typed", [&] {
+             lights->lin->setCaption("0.125");
+             lights->qu->setCaption("0.0005");
+             lights->hitSave(nullptr);
+         }},
+        {"light shadows", [&] { lights->hitSwitchCast(nullptr); }},
+        {"light colour and ambient", [&] {
+             lights->hitDiffuse(nullptr);
+             app_->inter->cp->setAmbientColour(app_->mSceneMgr);
+             app_->inter->cp->setColour(Ogre::ColourValue(0.25f, 0.5f, 0.75f, 1));
+             app_->inter->cp->notifyMouseButtonClick(nullptr);
+             app_->inter->cp->cancelMouseButtonClick(nullptr);
          }},
     };
     checkEach(actions);
@@ -210,6 +279,40 @@ TEST_F(UndoTest, CtrlZUndoesAndCtrlShiftZRedoesWhereverThePointerIs)
     xdotool("key z");
     captureInput();
     EXPECT_TRUE(capture() == after);
+}
+
+TEST_F(UndoTest, UndoOfADeleteBringsBackAFigureThatWandersAgain)
+{
+    auto* joint = new Ogre::MySceneNode(app_->mSceneMgr, "walker");
+    joint->setJoint(true);
+    app_->mSceneMgr->getRootSceneNode()->addChild(joint);
+    joint->setPosition(groundUnder(512, 420));
+    Ogre::Entity* figure = app_->mSceneMgr->createEntity("walker", "ninja.mesh");
+    figure->setQueryFlags(Ogre::Flags::MOVING_OBJ);
+    joint->attachObject(figure);
+    auto* listener = new Ogre::ListenerEntity(true);
+    figure->setListener(listener);
+    listener->getNpc(figure)->setGear(2);
+
+    // Renders for about `seconds` of real time, as the render loop does.
+    auto walkFor = [&](double seconds) {
+        Ogre::Timer timer;
+        while (timer.getMilliseconds() < seconds * 1000)
+            Ogre::Root::getSingleton().renderOneFrame();
+    };
+    walkFor(0.5);
+    app_->inter->sob->setObject(Ogre::MyMovableObject::from(figure));
+    app_->inter->sob->w3DeleteClick(nullptr);
+    EXPECT_FALSE(figure->isInScene());
+    EXPECT_EQ(data()->getMov(), nullptr);
+
+    app_->inter->undo();
+    ASSERT_TRUE(figure->isInScene());
+    EXPECT_EQ(figure->getListener(), listener);
+    ASSERT_NE(Ogre::ListenerEntity::npcOf(figure), nullptr);
+    const Vector3 before = figure->getParentSceneNode()->_getDerivedPosition();
+    walkFor(1.5);
+    EXPECT_GT(figure->getParentSceneNode()->_getDerivedPosition().distance(before), 5) << "the figure stands still";
 }
 
 } // namespace
