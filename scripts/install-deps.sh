@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the editor needs (and, with "test", what the tests need).
+# Installs the Debian packages the editor needs (and, with "test", what the tests need; with
+# "fuzz", what the fuzzer needs).
 # Quick and silent when everything is there already.
 set -euo pipefail
 
@@ -8,6 +9,10 @@ packages=(cmake ninja-build g++ pkg-config
           libgl1-mesa-dri fonts-dejavu-core imagemagick libx11-dev libpng-dev)
 if [ "${1:-}" = "test" ]; then
   packages+=(libgtest-dev xvfb xauth xdotool x11-utils)
+fi
+# The fuzzer (scripts/fuzz.sh) only: clang with libFuzzer.
+if [ "${1:-}" = "fuzz" ]; then
+  packages+=(clang libclang-rt-14-dev)
 fi
 
 missing=()

@@ -1,6 +1,8 @@
 #include "BaseApplication.h"
 
 #include "DataConnector.h"
+#include "DotSceneLoader.h"
+#include "DotSceneSaver.h"
 #include "EditHistory.h"
 #include "HeightsEdit.h"
 #include "InfoWindow.h"
@@ -216,6 +218,12 @@ void BaseApplication::createGameMap()
     st->creat3dPointer();
     getDataConnector()->ground = st;
     getDataConnector()->history = new EditHistory();
+
+    // The world's objects, lights and ambient colour; a bad scene file is logged, never fatal.
+    DotSceneLoader* loader = new DotSceneLoader();
+    loader->parseDotScene("scene.xml", "General", mSceneMgr, nullptr, "");
+    getDataConnector()->scLoader = loader;
+    getDataConnector()->scSaver = new DotSceneSaver(mSceneMgr);
 
     // The player, the camera behind it, and the first disc of pages around it.
     player = new Player(bigPlain);

@@ -1,6 +1,9 @@
 #include "Interface.h"
 
 #include "ColourPanel.h"
+#include "DataConnector.h"
+#include "DotSceneLoader.h"
+#include "DotSceneSaver.h"
 #include "EditHistory.h"
 #include "Flags.h"
 #include "LayersTextures.h"
@@ -12,12 +15,18 @@
 #include "Stronicowanie.h"
 #include "Terrain.h"
 
+#include <OgreException.h>
 #include <OgreLogManager.h>
+#include <OgreSceneNode.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreStringConverter.h>
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
 #include <iostream>
 
 namespace Gui {
@@ -25,6 +34,25 @@ namespace Gui {
 namespace {
 
 const char* const MODE_BUTTONS[] = {"button1", "button2", "button3", "button4"};
+
+// Breaks a message into lines of at most `width` characters at spaces (the label does not wrap).
+std::string wrapText(const std::string& text, size_t width)
+{
+    std::string out;
+    size_t lineStart = 0;
+    std::istringstream words(text);
+    std::string word;
+    while (words >> word) {
+        if (out.size() > lineStart && out.size() - lineStart + 1 + word.size() > width) {
+            out += "\n";
+            lineStart = out.size();
+        } else if (out.size() > lineStart) {
+            out += " ";
+        }
+        out += word;
+    }
+    return out;
+}
 
 } // namespace
 
@@ -135,10 +163,41 @@ void Interface::clickMenu(MyGUI::Widget* sender)
 void Interface::tb1SaveToFile(MyGUI::Widget*)
 {
     Ogre::LogManager::getSingleton().logMessage(" == Button hit - SaveToFile ==");
-    str->getLayersTexturesPtr()->save();
-    str->getTerrainPtr()->saveTerrainData();
-    // The scene file is written here too once the scene saver exists.
-    mGUI->findWidget<MyGUI::Window>("w2")->setVisible(true);
+    DataConnector* data = getDataConnector();
+    // Each file is attempted even when another fails; every save replaces its file whole or
+    // leaves it untouched, and the edits stay in memory either way.
+    std::vector<std::string> failures;
+    auto attempt = [&failures](const std::function<void()>& save) {
+        try {
+            save();
+        } catch (const std::exception& e) {
+            const Ogre::Exception* ogre = dynamic_cast<const Ogre::Exception*>(&e);
+            failures.push_back(ogre ? ogre->getDescription() : e.what());
+            Ogre::LogManager::getSingleton().logMessage("Save failed: " + failures.back(), Ogre::LML_CRITICAL);
+        }
+    };
+    attempt([this] { str->getLayersTexturesPtr()->save(); });
+    attempt([this] { str->getTerrainPtr()->saveTerrainData(); });
+    attempt([data] {
+        if (!data->scSaver)
+            throw std::runtime_error("Media/scene.xml: there is no scene to save");
+        data->scSaver->saveSceneToXML();
+    });
+
+    MyGUI::Window* window = mGUI->findWidget<MyGUI::Window>("w2");
+    MyGUI::TextBox* text = mGUI->findWidget<MyGUI::TextBox>("w2/text");
+    if (failures.empty()) {
+        window->setCaption("Saved");
+        text->setCaption("Map, layers and scene saved.");
+    } else {
+        std::string message = "Not saved:";
+        for (const std::string& failure : failures)
+            message += "\n" + wrapText(failure, 56);
+        message += "\nYour changes are kept: fix the cause and save again.";
+        window->setCaption("Save failed");
+        text->setCaption(message);
+    }
+    window->setVisible(true);
 }
 
 void Interface::tb1OknoZamknij(MyGUI::Widget*) { mGUI->findWidget<MyGUI::Window>("w2")->setVisible(false); }
@@ -189,8 +248,15 @@ void Interface::tb3Select(MyGUI::ComboBox*, size_t index)
 
 void Interface::tb3InsertObject(MyGUI::Widget*)
 {
-    // Inserting a template at the 3D pointer needs the scene loader and the pointer; until they
-    // exist the button does nothing.
+    const size_t selected = listbox->getIndexSelected();
+    if (selected == MyGUI::ITEM_NONE)
+        return;
+    DataConnector* data = getDataConnector();
+    Ogre::SceneNode* pointer = data->ground ? data->ground->sphareNode : nullptr;
+    if (!data->scLoader || !pointer)
+        return;
+    data->scLoader->parseDotNode(listbox->getItemNameAt(selected).asUTF8(), "General", data->mSceneMgr,
+                                 pointer->getPosition(), nullptr, "");
 }
 
 void Interface::clickShowPanelColor(MyGUI::Widget*)

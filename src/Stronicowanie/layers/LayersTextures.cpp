@@ -1,6 +1,78 @@
 #include "LayersTextures.h"
 
-LayersTextures::LayersTextures(std::string name) : name(name) { map.load(name, "General"); }
+#include "SafeFile.h"
+#include "WorldFile.h"
+
+#include <OgreDataStream.h>
+#include <OgreException.h>
+#include <OgreResourceGroupManager.h>
+
+#include <stdexcept>
+
+namespace {
+
+// The layer image lies on the heightmap's grid (1000 x 1000); anything far larger is not one,
+// and decoding it would take gigabytes.
+const Ogre::uint32 MAX_LAYER_SIDE = 4096;
+
+Ogre::uint32 bigEndian32(const std::string& bytes, size_t at)
+{
+    return Ogre::uint32(Ogre::uchar(bytes[at])) << 24 | Ogre::uint32(Ogre::uchar(bytes[at + 1])) << 16 |
+           Ogre::uint32(Ogre::uchar(bytes[at + 2])) << 8 | Ogre::uint32(Ogre::uchar(bytes[at + 3]));
+}
+
+} // namespace
+
+void LayersTextures::checkPng(const std::string& bytes)
+{
+    static const char signature[] = "\x89PNG\r\n\x1a\n";
+    if (bytes.size() < 8 || bytes.compare(0, 8, signature, 8) != 0)
+        return; // not a PNG: the codec says what it makes of it
+    // libpng trusts the lengths the chunks declare (a few bytes can claim gigabytes), so every
+    // chunk must lie inside the file, and the picture must be of a sensible size.
+    for (size_t at = 8; at + 8 <= bytes.size();) {
+        const Ogre::uint32 length = bigEndian32(bytes, at);
+        const std::string type = bytes.substr(at + 4, 4);
+        if (length > bytes.size() || at + 12 + length > bytes.size())
+            OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
+                        "the PNG chunk \"" + type + "\" claims " + std::to_string(length) +
+                            " bytes, more than the file holds (it is damaged or cut short)");
+        if (type == "IHDR") {
+            const Ogre::uint32 width = length >= 8 ? bigEndian32(bytes, at + 8) : 0;
+            const Ogre::uint32 height = length >= 8 ? bigEndian32(bytes, at + 12) : 0;
+            if (width == 0 || height == 0 || width > MAX_LAYER_SIDE || height > MAX_LAYER_SIDE)
+                OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
+                            "the image is " + std::to_string(width) + " x " + std::to_string(height) +
+                                " pixels; a layer image has at least 1 and at most " +
+                                std::to_string(MAX_LAYER_SIDE) + " pixels a side");
+        }
+        if (type == "IEND")
+            break;
+        at += 12 + length;
+    }
+}
+
+LayersTextures::LayersTextures(std::string name) : name(name)
+{
+    try {
+        // Group "General" first, then every other group, as the engine's image loading does.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        Ogre::DataStreamPtr file = Ogre::ResourceGroupManager::getSingleton().openResource(name, "General", true);
+#pragma GCC diagnostic pop
+        std::string bytes = file->getAsString();
+        file->close();
+        checkPng(bytes);
+        std::string extension;
+        const size_t dot = name.find_last_of('.');
+        if (dot != std::string::npos)
+            extension = name.substr(dot + 1);
+        Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(&bytes[0], bytes.size(), false, true));
+        map.load(stream, extension);
+    } catch (const Ogre::Exception& e) {
+        WorldFile::raiseUnreadable("layer image", name, "General", e, "LayersTextures::LayersTextures");
+    }
+}
 
 Ogre::Image LayersTextures::getCropImage(size_t offsetX, size_t offsetY, size_t width, size_t height)
 {
@@ -13,4 +85,20 @@ Ogre::Image LayersTextures::getCropImage(const Ogre::Image* source, size_t offse
     return cropImage(source, offsetX, offsetY, width, height);
 }
 
-void LayersTextures::save() { map.save("Media/" + name); }
+void LayersTextures::save() { save("Media/" + name); }
+
+void LayersTextures::save(const std::string& path)
+{
+    // Encoded in memory with the engine's codec for the file's extension, then swapped in whole.
+    std::string extension;
+    const size_t dot = path.find_last_of('.');
+    if (dot != std::string::npos)
+        extension = path.substr(dot + 1);
+    Ogre::DataStreamPtr encoded;
+    try {
+        encoded = map.encode(extension);
+    } catch (const Ogre::Exception& e) {
+        throw std::runtime_error(path + ": cannot encode the image (" + e.getDescription() + ")");
+    }
+    SafeFile::replace(path, encoded->getAsString());
+}

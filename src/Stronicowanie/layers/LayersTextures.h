@@ -7,15 +7,23 @@
 #include <string>
 
 // The layer map: one image on the heightmap's grid whose red, green and blue channels weight
-// ground layers 1 to 3. Loaded by resource name from "General", saved to "Media/<name>".
+// ground layers 1 to 3. Loaded by resource name from "General" (a file that cannot be read
+// raises an engine exception naming it and how to get the default back), saved to "Media/<name>".
 class LayersTextures : public MyImage {
 public:
     explicit LayersTextures(std::string name);
 
     Ogre::Image getCropImage(size_t offsetX, size_t offsetY, size_t width, size_t height);
     Ogre::Image getCropImage(const Ogre::Image* source, size_t offsetX, size_t offsetY, size_t width, size_t height);
-    // Writes the map to "Media/<name>" relative to the working folder; the extension picks the codec.
+    // Replaces "Media/<name>" (relative to the working folder) with the map, encoded by the
+    // codec of the name's extension, never leaving a torn file; raises std::runtime_error
+    // "<path>: <reason>" when it cannot.
     void save();
+    void save(const std::string& path);
+
+    // Refuses a PNG whose chunks claim more bytes than the file has, or whose size is not a
+    // layer image's (0, or more than 4096 pixels a side), before the codec sees it.
+    static void checkPng(const std::string& bytes);
 
     std::string name;
     Ogre::Image map;

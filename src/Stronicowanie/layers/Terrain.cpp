@@ -1,5 +1,9 @@
 #include "Terrain.h"
 
+#include "SafeFile.h"
+#include "WorldFile.h"
+
+#include <OgreException.h>
 #include <OgreLogManager.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreStringConverter.h>
@@ -20,15 +24,19 @@ short* Terrain::loadTerrainData(std::string name, long w, long h)
     setMapSize(w, h);
     this->name = name;
 
-    // Group "General" first, then every other group.
+    const size_t wanted = 2 * static_cast<size_t>(w) * static_cast<size_t>(h);
+    size_t got = 0;
+    try {
+        // Group "General" first, then every other group.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    pStream = Ogre::ResourceGroupManager::getSingleton().openResource(name, "General", true);
+        pStream = Ogre::ResourceGroupManager::getSingleton().openResource(name, "General", true);
 #pragma GCC diagnostic pop
-
-    const size_t wanted = 2 * static_cast<size_t>(w) * static_cast<size_t>(h);
-    const size_t got = pStream->read(terrain, wanted);
-    pStream->close();
+        got = pStream->read(terrain, wanted);
+        pStream->close();
+    } catch (const Ogre::Exception& e) {
+        WorldFile::raiseUnreadable("heightmap", name, "General", e, "Terrain::loadTerrainData");
+    }
 
     if (got < wanted) {
         // Keep the part the file has and give the rest a defined height of 0.
@@ -44,9 +52,9 @@ short* Terrain::loadTerrainData(std::string name, long w, long h)
 
 void Terrain::saveTerrainData()
 {
-    pStream = Ogre::ResourceGroupManager::getSingleton().createResource(name, "General", true, "");
-    pStream->write(terrain, 2 * static_cast<size_t>(w) * static_cast<size_t>(h));
-    pStream->close();
+    // Samples are stored little-endian, as they sit in memory here.
+    SafeFile::replace(WorldFile::savePath(name, "General"), terrain,
+                      2 * static_cast<size_t>(w) * static_cast<size_t>(h));
 }
 
 void Terrain::setMapSize(long w, long h)

@@ -15,11 +15,12 @@ public:
     Terrain(const Terrain&) = delete;
     Terrain& operator=(const Terrain&) = delete;
 
-    // Sizes the store, reads the file `name` and returns the sample array. A missing file raises
-    // the engine's file-not-found exception; a short file loads what it has, zeroes the rest and
-    // writes a warning to the engine log.
+    // Sizes the store, reads the file `name` and returns the sample array. A file that cannot
+    // be read raises an engine exception whose text names the file and how to get the default
+    // back; a short file loads what it has, zeroes the rest and writes a warning to the log.
     short* loadTerrainData(std::string name, long w, long h);
-    // Writes the whole array back to the file `name` in the first writable location of "General".
+    // Replaces the file `name` in the first folder of "General" (the user's "Media/") with the
+    // whole array, never leaving a torn file; raises std::runtime_error "<path>: <reason>".
     void saveTerrainData();
     // Stores the size and allocates a fresh array (contents undefined until loaded).
     void setMapSize(long w, long h);

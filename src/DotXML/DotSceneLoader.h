@@ -1,0 +1,121 @@
+#pragma once
+
+#include <OgreColourValue.h>
+#include <OgreQuaternion.h>
+#include <OgreString.h>
+#include <OgreVector.h>
+
+#include <list>
+#include <vector>
+
+class TiXmlDocument;
+class TiXmlElement;
+
+namespace Ogre {
+
+class Entity;
+class SceneManager;
+class SceneNode;
+class Light;
+
+// One node property record: node, property, value and type names.
+class nodeProperty {
+public:
+    nodeProperty(const String& node, const String& propertyName, const String& value, const String& type);
+
+    String nodeName;
+    String propertyNm;
+    String valueName;
+    String typeName;
+};
+
+// Builds engine objects from dotScene documents: a scene file ("scene" root) into a scene
+// manager, or an object template ("node" root) at a given point. Nodes are MySceneNodes hung
+// into the tree with addChild (not entered in the manager's registry of named nodes).
+//
+// Nothing in a document ends a load with an exception: every object that cannot be built is
+// logged and skipped, and the rest of the document is still loaded.
+class DotSceneLoader {
+public:
+    DotSceneLoader();
+    virtual ~DotSceneLoader();
+
+    // Loads a scene file found by its base name in groupName (or any other group) under
+    // pAttachNode (the root node when null); every node name gets sPrependNode in front.
+    void parseDotScene(const String& SceneName, const String& groupName, SceneManager* yourSceneMgr,
+                       SceneNode* pAttachNode = nullptr, const String& sPrependNode = "");
+    // Inserts an object template under the root node, its position moved by pos and cut to
+    // whole numbers.
+    void parseDotNode(const String& SceneName, const String& groupName, SceneManager* yourSceneMgr, Vector3 pos,
+                      SceneNode* pAttachNode = nullptr, const String& sPrependNode = "");
+
+    String getProperty(const String& ndNm, const String& prop);
+    // Names of every node below ok, depth first, parents before their children.
+    std::list<String> getAllNodes(SceneNode* ok);
+    void getAllNodes(SceneNode* ok, std::list<String>& names);
+    // Names of every light of the last load's scene manager.
+    std::list<String> getAllLights();
+    bool nameExists(const std::list<String>& list, const String& name);
+
+    std::vector<nodeProperty> nodeProperties;
+    std::vector<String> staticObjects;
+    std::vector<String> dynamicObjects;
+
+    // Attribute readers: the attribute's text, or the default when it is absent. Reals are
+    // read as the longest decimal number at the start of the text (0 when there is none or it
+    // is not finite); bools are true only for "true" and "1".
+    static String getAttrib(TiXmlElement* XMLNode, const String& parameter, const String& defaultValue = "");
+    static Real getAttribReal(TiXmlElement* XMLNode, const String& parameter, Real defaultValue = 0);
+    static unsigned int getAttribUint(TiXmlElement* XMLNode, const String& parameter, unsigned int defaultValue = 0);
+    static bool getAttribBool(TiXmlElement* XMLNode, const String& parameter, bool defaultValue = false);
+    // Compound values; a missing component reads as 0 ("a" of a colour as 1).
+    static Vector3 parseVector3(TiXmlElement* XMLNode);
+    static Quaternion parseQuaternion(TiXmlElement* XMLNode);
+    static ColourValue parseColour(TiXmlElement* XMLNode);
+    // Reads a real the way the scene format does (see getAttribReal).
+    static Real parseReal(const char* text);
+
+protected:
+    // Reads the base name of SceneName from m_sGroupName into doc; false (logged) when it
+    // cannot be read or parsed.
+    bool openDocument(const String& SceneName, ::TiXmlDocument& doc);
+
+    void processScene(TiXmlElement* XMLRoot);
+    void processNodes(TiXmlElement* XMLNode);
+    void processExternals(TiXmlElement* XMLNode);
+    void processEnvironment(TiXmlElement* XMLNode);
+    void processTerrain(TiXmlElement* XMLNode);
+    void processUserDataReference(TiXmlElement* XMLNode, SceneNode* pParent = nullptr);
+    void processUserDataReference(TiXmlElement* XMLNode, Entity* pEntity);
+    void processOctree(TiXmlElement* XMLNode);
+    // False (logged) when the light could not be made.
+    bool processLight(TiXmlElement* XMLNode, SceneNode* pParent = nullptr);
+    void processCamera(TiXmlElement* XMLNode, SceneNode* pParent = nullptr);
+
+    void processNode(TiXmlElement* XMLNode, SceneNode* pParent = nullptr);
+    void processLookTarget(TiXmlElement* XMLNode, SceneNode* pParent);
+    void processTrackTarget(TiXmlElement* XMLNode, SceneNode* pParent);
+    void processEntity(TiXmlElement* XMLNode, SceneNode* pParent);
+    void processSubentity(TiXmlElement* XMLNode, Entity* pEntity);
+    void processParticleSystem(TiXmlElement* XMLNode, SceneNode* pParent);
+    void processBillboardSet(TiXmlElement* XMLNode, SceneNode* pParent);
+    void processPlane(TiXmlElement* XMLNode, SceneNode* pParent);
+
+    void processFog(TiXmlElement* XMLNode);
+    void processSkyBox(TiXmlElement* XMLNode);
+    void processSkyDome(TiXmlElement* XMLNode);
+    void processSkyPlane(TiXmlElement* XMLNode);
+    void processClipping(TiXmlElement* XMLNode);
+
+    void processLightRange(TiXmlElement* XMLNode, Light* pLight);
+    void processLightAttenuation(TiXmlElement* XMLNode, Light* pLight);
+
+    SceneManager* mSceneMgr;
+    SceneNode* mAttachNode;
+    String m_sGroupName;
+    String m_sPrependNode;
+    // Nesting depth of the node being built; deeper nodes than the limit are skipped.
+    int mDepth;
+};
+
+} // namespace Ogre

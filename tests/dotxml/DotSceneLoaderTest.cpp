@@ -1,0 +1,264 @@
+#include "SceneFiles.h"
+
+#include "Flags.h"
+#include "MySceneNode.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+using Ogre::Vector3;
+
+class DotSceneLoaderTest : public SceneFiles {};
+
+Ogre::MySceneNode* mine(Ogre::SceneNode* node) { return dynamic_cast<Ogre::MySceneNode*>(node); }
+
+TEST_F(DotSceneLoaderTest, NamesAlreadyTakenGetTheTimerSuffix)
+{
+    loadScene(R"(<scene><nodes>
+        <node name="A"><entity name="E" meshFile="crate.mesh" /><entity name="E" meshFile="crate.mesh" /></node>
+    </nodes></scene>)");
+    loadScene(R"(<scene><nodes><node name="A"><light name="L" /></node><node><light name="L" /></node></nodes></scene>)");
+
+    std::vector<std::string> nodeNames;
+    for (Ogre::Node* child : scene_->getRootSceneNode()->getChildren())
+        nodeNames.push_back(child->getName());
+    ASSERT_EQ(nodeNames.size(), 4u); // Kafle, A, A<ms>, an unnamed one
+    EXPECT_EQ(nodeNames[1], "A");
+    EXPECT_EQ(nodeNames[2].substr(0, 1), "A");
+    EXPECT_GT(nodeNames[2].size(), 1u);
+    EXPECT_EQ(nodeNames[2].find_first_not_of("0123456789", 1), std::string::npos) << nodeNames[2];
+    // A node without a name gets one of its own.
+    EXPECT_FALSE(nodeNames[3].empty());
+    EXPECT_NE(nodeNames[3], "A");
+
+    // Both entities load; the second one's name carries the suffix.
+    const auto& entities = scene_->getMovableObjects("Entity");
+    EXPECT_EQ(entities.size(), 2u);
+    EXPECT_TRUE(scene_->hasEntity("E"));
+    // Two lights "L" in one file: the second gets the suffix, both exist.
+    EXPECT_EQ(scene_->getMovableObjects("Light").size(), 2u);
+    EXPECT_TRUE(scene_->hasLight("L"));
+    EXPECT_EQ(loader_.dynamicObjects.size(), 0u) << "the lists hold the last load only";
+}
+
+TEST_F(DotSceneLoaderTest, TemplatesLandOnWholeCoordinatesAroundTheInsertionPoint)
+{
+    struct Case { const char* position; Vector3 at; Vector3 expected; };
+    const Case cases[] = {
+        {R"(<position x="10.7" y="0" z="-3.9" />)", Vector3(100.5f, 20.2f, 50), Vector3(111, 20, 46)},
+        {"", Vector3(-0.5f, 2.9f, 7), Vector3(0, 2, 7)},
+        {R"(<position x="-10.7" y="abc" z="1e3" />)", Vector3(0.5f, -0.9f, 0), Vector3(-10, 0, 1000)},
+        {R"(<position x="1e30" y="-1e30" z="0" />)", Vector3(1e30f, 0, 0), Vector3(2147483647.f, -2147483648.f, 0)},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "T" + std::to_string(n++);
+        insert("<node name=\"" + name + "\">" + c.position + R"(<node name=")" + name +
+                   R"(_child"><position x="5" y="0" z="0" /></node></node>)",
+               c.at);
+        Ogre::SceneNode* inserted = node(name);
+        ASSERT_NE(inserted, nullptr) << name;
+        EXPECT_EQ(inserted->getParentSceneNode(), scene_->getRootSceneNode());
+        EXPECT_EQ(inserted->getPosition(), c.expected) << name;
+        // Only the template's own position moves; its children stay where they are in it.
+        EXPECT_EQ(node(name + "_child")->getPosition(), Vector3(5, 0, 0));
+    }
+    // A template without a "node" element inserts nothing.
+    const size_t before = scene_->getRootSceneNode()->numChildren();
+    insert(R"(<scene><nodes><node name="X" /></nodes></scene>)", Vector3::ZERO);
+    EXPECT_EQ(scene_->getRootSceneNode()->numChildren(), before);
+}
+
+TEST_F(DotSceneLoaderTest, AMissingMeshKeepsTheNodeAndItsOtherChildren)
+{
+    loadScene(R"(<scene><nodes><node name="N" joint="true">
+        <entity name="Gone" meshFile="nothing-here.mesh" />
+        <light name="NL" />
+        <camera name="NC" />
+        <node name="Inner" />
+    </node></nodes></scene>)");
+    EXPECT_TRUE(logged("[DotSceneLoader] Error loading an entity!"));
+    Ogre::SceneNode* n = node("N");
+    ASSERT_NE(n, nullptr);
+    EXPECT_FALSE(scene_->hasEntity("Gone"));
+    EXPECT_EQ(loader_.dynamicObjects, std::vector<std::string>{"Gone"});
+    EXPECT_TRUE(scene_->hasLight("NL"));
+    EXPECT_TRUE(scene_->hasCamera("NC"));
+    EXPECT_EQ(n->numAttachedObjects(), 2u);
+    EXPECT_NE(node("Inner"), nullptr);
+}
+
+TEST_F(DotSceneLoaderTest, NodesHoldingLightsAreLightNodes)
+{
+    loadScene(R"(<scene><nodes>
+        <node name="Two"><light name="L1" /><light name="L2" type="spot" /></node>
+        <node name="None" joint="1"><entity name="Box" meshFile="crate.mesh" /><node name="Child" joint="yes" /></node>
+    </nodes></scene>)");
+    ASSERT_NE(mine(node("Two")), nullptr);
+    EXPECT_EQ(mine(node("Two"))->getTyp(), Ogre::Flags::OMNI_LIGHT);
+    EXPECT_FALSE(mine(node("Two"))->isJoint());
+    EXPECT_EQ(mine(node("None"))->getTyp(), Ogre::Flags::UNKNOWN);
+    EXPECT_TRUE(mine(node("None"))->isJoint());
+    EXPECT_FALSE(mine(node("Child"))->isJoint());
+    EXPECT_EQ(scene_->getLight("L2")->getType(), Ogre::Light::LT_SPOTLIGHT);
+    // Loader nodes are not in the manager's registry of named nodes.
+    EXPECT_FALSE(scene_->hasSceneNode("Two"));
+}
+
+TEST_F(DotSceneLoaderTest, DocumentsThatLoadNothing)
+{
+    loader_.parseDotScene("no-such-scene.xml", "General", scene_, nullptr, "");
+    EXPECT_TRUE(logged("[DotSceneLoader] Error creating TiXmlDocument"));
+    // The engine's description follows the message.
+    auto it = std::find(messages_.begin(), messages_.end(), "[DotSceneLoader] Error creating TiXmlDocument");
+    ASSERT_NE(it + 1, messages_.end());
+    EXPECT_NE((it + 1)->find("no-such-scene.xml"), std::string::npos) << *(it + 1);
+
+    loadScene(R"(<node name="NotAScene" />)");
+    EXPECT_TRUE(logged("[DotSceneLoader] Error: Invalid .scene File. Missing <scene>"));
+    loadScene("<scene><nodes><node name=\"Broken\"></scene>");
+    EXPECT_TRUE(logged("[DotSceneLoader] The TiXmlDocument reported an error"));
+    EXPECT_EQ(scene_->getRootSceneNode()->numChildren(), 1u); // only Kafle
+}
+
+TEST_F(DotSceneLoaderTest, SubEntityMaterialsPairByPosition)
+{
+    // A mesh with three sub-meshes.
+    Ogre::ManualObject* manual = scene_->createManualObject("three");
+    for (int i = 0; i < 3; ++i) {
+        manual->begin("BaseWhite");
+        manual->position(0, 0, 0);
+        manual->position(1, 0, float(i));
+        manual->position(0, 1, 0);
+        manual->end();
+    }
+    manual->convertToMesh("three.mesh");
+    scene_->destroyManualObject(manual);
+
+    loadScene(R"(<scene><nodes><node name="N">
+        <entity name="Two" meshFile="three.mesh"><subentities>
+            <subentity materialName="BaseWhiteNoLighting" /><subentity index="7" materialName="BaseWhiteNoLighting" />
+        </subentities></entity>
+        <entity name="Four" meshFile="three.mesh"><subentities>
+            <subentity materialName="BaseWhiteNoLighting" /><subentity materialName="BaseWhiteNoLighting" />
+            <subentity materialName="BaseWhiteNoLighting" /><subentity materialName="Nonsense" />
+        </subentities></entity>
+    </node></nodes></scene>)");
+    Ogre::Entity* two = scene_->getEntity("Two");
+    EXPECT_EQ(two->getSubEntity(0)->getMaterialName(), "BaseWhiteNoLighting");
+    EXPECT_EQ(two->getSubEntity(1)->getMaterialName(), "BaseWhiteNoLighting");
+    EXPECT_EQ(two->getSubEntity(2)->getMaterialName(), "BaseWhite");
+    Ogre::Entity* four = scene_->getEntity("Four");
+    for (unsigned i = 0; i < 3; ++i)
+        EXPECT_EQ(four->getSubEntity(i)->getMaterialName(), "BaseWhiteNoLighting") << i;
+}
+
+TEST_F(DotSceneLoaderTest, AttributeValuesReadAsTheFormatSays)
+{
+    loadScene(R"(<scene>
+      <environment><colourAmbient r="0.25" g=" 0.5x" b="abc" /></environment>
+      <nodes>
+        <node name="N">
+            <position x="1" y="2" z="3" /><position x="9" y="9" z="9" />
+            <rotation qx="0" qy="1" qz="0" qw="0" axisX="1" axisY="0" axisZ="0" angle="90" />
+            <scale x="2" y="2" z="2" />
+            <entity name="Yes" meshFile="crate.mesh" castShadows="yes" queryflag="3" />
+            <entity name="One" meshFile="crate.mesh" castShadows="1" queryflag="33" static="true" />
+            <entity name="Absent" meshFile="crate.mesh" />
+            <light name="Att"><lightAttenuation range="100" linear="0.5" /></light>
+        </node>
+        <node name="Axis"><rotation axisX="0" axisY="1" axisZ="0" angle="90" /></node>
+      </nodes>
+      <light name="First" /><light name="Second" />
+    </scene>)");
+    EXPECT_EQ(scene_->getAmbientLight(), Ogre::ColourValue(0.25f, 0.5f, 0, 1));
+    Ogre::SceneNode* n = node("N");
+    EXPECT_EQ(n->getPosition(), Vector3(1, 2, 3));
+    EXPECT_EQ(n->getOrientation(), Ogre::Quaternion(0, 0, 1, 0));
+    EXPECT_EQ(n->getScale(), Vector3(2, 2, 2));
+    EXPECT_EQ(n->getInitialPosition(), Vector3(1, 2, 3));
+    EXPECT_TRUE(node("Axis")->getOrientation().equals(
+        Ogre::Quaternion(Ogre::Degree(90), Vector3::UNIT_Y), Ogre::Degree(0.01f)));
+
+    EXPECT_FALSE(scene_->getEntity("Yes")->getCastShadows());
+    EXPECT_EQ(scene_->getEntity("Yes")->getQueryFlags(), uint32_t(Ogre::Flags::STATIC_OBJ));
+    EXPECT_TRUE(scene_->getEntity("One")->getCastShadows());
+    EXPECT_EQ(scene_->getEntity("One")->getQueryFlags(), uint32_t(Ogre::Flags::MOVING_OBJ));
+    EXPECT_TRUE(scene_->getEntity("Absent")->getCastShadows());
+    EXPECT_EQ(scene_->getEntity("Absent")->getQueryFlags(), 1u);
+    EXPECT_EQ(loader_.staticObjects, std::vector<std::string>{"One"});
+    EXPECT_EQ(loader_.dynamicObjects, (std::vector<std::string>{"Yes", "Absent"}));
+
+    Ogre::Light* att = scene_->getLight("Att");
+    EXPECT_EQ(att->getAttenuationRange(), 100);
+    EXPECT_EQ(att->getAttenuationConstant(), 0);
+    EXPECT_EQ(att->getAttenuationLinear(), 0.5f);
+    EXPECT_EQ(att->getAttenuationQuadric(), 0);
+    // Only the first light directly under "scene" is made, and it hangs on no node.
+    EXPECT_TRUE(scene_->hasLight("First"));
+    EXPECT_FALSE(scene_->hasLight("Second"));
+    EXPECT_FALSE(scene_->getLight("First")->isAttached());
+}
+
+TEST_F(DotSceneLoaderTest, RealsReadTheLeadingNumber)
+{
+    struct Case { const char* text; float value; };
+    const Case cases[] = {{"12abc", 12}, {" 3.5e2x", 350}, {"abc", 0}, {"", 0}, {"-.5", -0.5f}, {"1e", 1},
+                          {"-0x10", 0}, {"inf", 0}, {"nan", 0}, {"1e999", 0}, {"+7.", 7}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Ogre::DotSceneLoader::parseReal(c.text), c.value) << "'" << c.text << "'";
+}
+
+TEST_F(DotSceneLoaderTest, FailuresOfOneObjectDoNotEndTheLoad)
+{
+    loadScene(R"(<scene>
+      <environment><skyBox material="NoSuchMaterial" /><colourAmbient r="0.1" g="0.2" b="0.3" /></environment>
+      <nodes>
+        <node name="Looker"><lookTarget nodeName="Target" /></node>
+        <node name="Target" />
+        <node name="Tracker"><trackTarget nodeName="Target" /></node>
+        <node name="Cams"><camera name="FirstCamera" /><camera name="Twice" /><camera name="Twice" />
+            <camera name="Near0"><clipping near="0" far="10" /></camera>
+            <particleSystem name="P" file="NoTemplate" /></node>
+        <node name="After"><light name="Still" /></node>
+      </nodes>
+    </scene>)");
+    EXPECT_TRUE(logged("[DotSceneLoader] Error processing a look target!"));
+    EXPECT_TRUE(logged("[DotSceneLoader] Error processing a track target!"));
+    EXPECT_TRUE(logged("[DotSceneLoader] Error creating a camera!"));
+    EXPECT_TRUE(logged("[DotSceneLoader] Error creating a particle system!"));
+    EXPECT_TRUE(logged("[DotSceneLoader] Error processing a sky box!"));
+    // Everything after the failures is there.
+    EXPECT_TRUE(scene_->hasCamera("Twice"));
+    EXPECT_TRUE(scene_->hasLight("Still"));
+    EXPECT_NE(node("After"), nullptr);
+    EXPECT_EQ(scene_->getAmbientLight(), Ogre::ColourValue(0.1f, 0.2f, 0.3f));
+
+    // A light name still taken after the suffix (made here by hand) skips that light only.
+    loadScene(R"(<scene><nodes><node name="L"><light name="Lamp" /></node></nodes></scene>)");
+    ASSERT_TRUE(scene_->hasLight("Lamp"));
+    const Ogre::String suffix = Ogre::StringConverter::toString(Ogre::Root::getSingleton().getTimer()->getMilliseconds());
+    scene_->createLight("Lamp" + suffix);
+    for (int i = 1; i < 50; ++i)
+        scene_->createLight("Lamp" + Ogre::StringConverter::toString(Ogre::Root::getSingleton().getTimer()->getMilliseconds() + i));
+    loadScene(R"(<scene><nodes><node name="M"><light name="Lamp" /><entity name="Box" meshFile="crate.mesh" /></node></nodes></scene>)");
+    EXPECT_TRUE(scene_->hasEntity("Box"));
+    EXPECT_EQ(mine(node("M"))->getTyp(), Ogre::Flags::UNKNOWN);
+}
+
+TEST_F(DotSceneLoaderTest, TheDefaultWorldLoadsWhole)
+{
+    std::ifstream in(MEDIA_SOURCE_DIR "/seed/scene.xml");
+    loadScene(std::string(std::istreambuf_iterator<char>(in), {}));
+    EXPECT_FALSE(logged("[DotSceneLoader] Error loading an entity!"));
+    EXPECT_EQ(scene_->getMovableObjects("Entity").size(), 36u);
+    EXPECT_EQ(scene_->getMovableObjects("Light").size(), 3u);
+    EXPECT_TRUE(scene_->hasLight("Sun"));
+    EXPECT_EQ(scene_->getLight("Sun")->getType(), Ogre::Light::LT_DIRECTIONAL);
+    EXPECT_EQ(mine(node("Lamp_Square_Light"))->getTyp(), Ogre::Flags::OMNI_LIGHT);
+}
+
+} // namespace

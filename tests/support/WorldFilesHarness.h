@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Ogre {
+class LogManager;
+class Root;
+class DefaultHardwareBufferManager;
+}
+
+namespace testsupport {
+
+// Feeds arbitrary bytes to the editor's world-file loaders on a headless engine, as start-up and
+// the insert button do: the scene file, an object template, the heightmap and the layer image.
+// Shared by the fuzzer and by the test that replays the inputs the fuzzer found.
+//
+// An input's first byte chooses the loader (its value modulo 4: 0 scene file, 1 object template,
+// 2 heightmap, 3 layer image); the rest is the file's content. Anything the editor would not
+// survive (a crash, an exception escaping the scene loader, an unreported engine failure)
+// ends the process or escapes run().
+class WorldFilesHarness {
+public:
+    enum Kind { SCENE = 0, TEMPLATE = 1, HEIGHTMAP = 2, LAYER_IMAGE = 3 };
+
+    // Meshes for the scene files come from meshFolder (the generated world media).
+    explicit WorldFilesHarness(const std::string& meshFolder);
+    ~WorldFilesHarness();
+
+    void run(const std::uint8_t* data, std::size_t size);
+    void run(Kind kind, const std::string& content);
+
+    // What the last scene or template load left: nodes, entities and lights it built, and the
+    // saver's document of that scene.
+    std::size_t lastNodes = 0;
+    std::size_t lastEntities = 0;
+    std::size_t lastLights = 0;
+    std::string lastSaved;
+
+private:
+    void write(const std::string& name, const std::string& content);
+    void loadScene(bool asTemplate);
+    void loadHeightmap();
+    void loadLayerImage();
+
+    std::unique_ptr<Ogre::LogManager> logs_;
+    std::unique_ptr<Ogre::Root> root_;
+    std::unique_ptr<Ogre::DefaultHardwareBufferManager> buffers_;
+    std::string folder_;
+};
+
+} // namespace testsupport
