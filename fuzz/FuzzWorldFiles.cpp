@@ -3,15 +3,22 @@
 #include "WorldFilesHarness.h"
 
 #include <cstdint>
-#include <memory>
+#include <cstdlib>
+#include <filesystem>
 
 namespace {
-std::unique_ptr<testsupport::WorldFilesHarness> harness;
+// Never destroyed: at process exit the image codec plug-in's own statics are gone before a
+// static harness would shut the engine down.
+testsupport::WorldFilesHarness* harness = nullptr;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    harness = std::make_unique<testsupport::WorldFilesHarness>(MESH_FOLDER);
+    harness = new testsupport::WorldFilesHarness(MESH_FOLDER);
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(harness->folder(), ignored);
+    });
     return 0;
 }
 

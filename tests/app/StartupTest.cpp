@@ -3,6 +3,7 @@
 #include "DataConnector.h"
 #include "LoadScreen.h"
 #include "SdkCameraMan.h"
+#include "Stronicowanie.h"
 
 #include <MyGUI.h>
 
@@ -48,7 +49,9 @@ TEST_F(StartupTest, SceneCameraViewportShadowsAndSharedState)
     EXPECT_EQ(scene->getShadowTextureConfigList().size(), 1u);
     EXPECT_EQ(scene->getShadowTextureConfigList()[0].width, 2048u);
     EXPECT_FALSE(scene->getShadowTextureSelfShadow());
-    EXPECT_EQ(scene->getAmbientLight(), Ogre::ColourValue(0.3, 0.3, 0.3, 1));
+    // The scene file's ambient colour replaces the start-up one; the pages keep the start-up one.
+    EXPECT_EQ(scene->getAmbientLight(), Ogre::ColourValue(0.45f, 0.45f, 0.5f, 1));
+    EXPECT_EQ(app_->st->getAmbient(), Ogre::ColourValue(0.3, 0.3, 0.3, 1));
     EXPECT_EQ(Ogre::TextureManager::getSingleton().getDefaultNumMipmaps(), 5u);
 
     DataConnector* data = app_->getDataConnector();

@@ -31,6 +31,8 @@ public:
 
     void run(const std::uint8_t* data, std::size_t size);
     void run(Kind kind, const std::string& content);
+    // The temporary folder the inputs are written to (removed by the destructor).
+    const std::string& folder() const { return folder_; }
 
     // What the last scene or template load left: nodes, entities and lights it built, and the
     // saver's document of that scene.
