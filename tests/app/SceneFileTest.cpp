@@ -117,7 +117,7 @@ TEST_F(SceneFileTest, InsertPutsTheChosenTemplateAtThePointer)
     EXPECT_EQ(inserted->getName(), "House");
     EXPECT_EQ(inserted->getPosition(), Ogre::Vector3(300, 10, -20));
     EXPECT_TRUE(app_->mSceneMgr->hasEntity("House_Building"));
-    EXPECT_EQ(data()->scLoader->dynamicObjects, (std::vector<std::string>{"House_Crate_Box", "House_Building"})))
+    EXPECT_EQ(data()->scLoader->dynamicObjects, (std::vector<std::string>{"House_Crate_Box", "House_Building"}))
         << "child nodes are built before the node's own entities";
 }
 
