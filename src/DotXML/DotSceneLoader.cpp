@@ -1,8 +1,10 @@
 #include "DotSceneLoader.h"
 
 #include "Flags.h"
+#include "ListenerEntity.h"
 #include "ListenerNode.h"
 #include "MySceneNode.h"
+#include "Npc.h"
 
 #include <Ogre.h>
 #include <tinyxml.h>
@@ -526,7 +528,10 @@ void DotSceneLoader::processEntity(TiXmlElement* XMLNode, SceneNode* pParent)
                                                         HardwareBuffer::HBU_STATIC_WRITE_ONLY, true, true);
         entity = mSceneMgr->createEntity(name, meshFile, ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
         if (isNpc) {
-            // Wandering figures join with the walk mode's Npc and ListenerEntity.
+            // A wandering figure: its listener keeps the walking state and goes with the entity.
+            auto* listener = new ListenerEntity(true);
+            entity->setListener(listener);
+            listener->getNpc(entity)->setGear(2);
         }
         entity->setCastShadows(castShadows);
         if (castShadows && edgeListBuildable(mesh.get()))

@@ -1,6 +1,8 @@
 #include "SceneFiles.h"
 
 #include "Flags.h"
+#include "ListenerEntity.h"
+#include "Npc.h"
 #include "MySceneNode.h"
 
 #include <algorithm>
@@ -249,6 +251,26 @@ TEST_F(DotSceneLoaderTest, FailuresOfOneObjectDoNotEndTheLoad)
     EXPECT_EQ(mine(node("M"))->getTyp(), Ogre::Flags::UNKNOWN);
 }
 
+TEST_F(DotSceneLoaderTest, LodEntitiesAreWanderingFiguresInSecondGear)
+{
+    loadScene(R"(<scene><nodes><node name="W">
+        <entity name="Walker" meshFile="ninja.mesh" lod="true" queryflag="1" />
+        <entity name="Still" meshFile="ninja.mesh" lod="false" />
+        <entity name="Plain" meshFile="crate.mesh" />
+    </node></nodes></scene>)");
+    Ogre::Entity* walker = scene_->getEntity("Walker");
+    auto* listener = dynamic_cast<Ogre::ListenerEntity*>(walker->getListener());
+    ASSERT_NE(listener, nullptr);
+    EXPECT_TRUE(listener->npc);
+    Ogre::Npc* npc = Ogre::ListenerEntity::npcOf(walker);
+    ASSERT_NE(npc, nullptr);
+    EXPECT_EQ(npc->getGear(), 2);
+    EXPECT_FALSE(npc->movePlayer()) << "a figure starts standing";
+    EXPECT_EQ(scene_->getEntity("Still")->getListener(), nullptr);
+    EXPECT_EQ(scene_->getEntity("Plain")->getListener(), nullptr);
+    EXPECT_EQ(Ogre::ListenerEntity::npcOf(scene_->getEntity("Still")), nullptr);
+}
+
 TEST_F(DotSceneLoaderTest, TheDefaultWorldLoadsWhole)
 {
     std::ifstream in(MEDIA_SOURCE_DIR "/seed/scene.xml");
@@ -259,6 +281,10 @@ TEST_F(DotSceneLoaderTest, TheDefaultWorldLoadsWhole)
     EXPECT_TRUE(scene_->hasLight("Sun"));
     EXPECT_EQ(scene_->getLight("Sun")->getType(), Ogre::Light::LT_DIRECTIONAL);
     EXPECT_EQ(mine(node("Lamp_Square_Light"))->getTyp(), Ogre::Flags::OMNI_LIGHT);
+    int figures = 0;
+    for (const auto& entity : scene_->getMovableObjects("Entity"))
+        figures += Ogre::ListenerEntity::npcOf(entity.second) != nullptr;
+    EXPECT_EQ(figures, 3);
 }
 
 } // namespace

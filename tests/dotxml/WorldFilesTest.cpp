@@ -164,7 +164,12 @@ TEST_F(WorldFilesTest, AKillDuringASaveLeavesTheOldFilesWhole)
     }
     EXPECT_EQ(tornOrMissing, 0);
     EXPECT_GT(killedMidway, 0) << "no kill landed before the save ended; the test proved nothing";
-    // Temporary files of killed saves may stay beside the targets; they are never read.
+    // Killed saves leave temporary files beside the targets; the next save of each file clears them.
+    terrain.saveTerrainData();
+    layers.save(folder_ + "/terrain.png");
+    saver.saveSceneToXML(folder_ + "/scene.xml");
+    for (const auto& entry : std::filesystem::directory_iterator(folder_))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
 }
 
 // Every input that once broke a loader (found by the fuzzer, see scripts/fuzz.sh) still loads
