@@ -9,6 +9,7 @@
 #include <Ogre.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -68,6 +69,44 @@ bool edgeListBuildable(Mesh* mesh)
             return false;
     }
     return true;
+}
+
+// Whether an object of this name already hangs on the node. The engine finds a node's objects
+// by name (an entity, a light and a camera may share one), so two of one name on one node make
+// it detach the wrong one and later crash.
+bool attachedName(SceneNode* node, const String& name)
+{
+    if (!node)
+        return false;
+    for (MovableObject* object : node->getAttachedObjects()) {
+        if (object->getName() == name)
+            return true;
+    }
+    return false;
+}
+
+// Positions and scales beyond these (after the parents' transforms) are no part of a world of
+// this size and overflow the engine's bounding boxes.
+const Real MAX_WORLD_POSITION = 1e7f;
+const Real MAX_WORLD_SCALE = 1e4f;
+
+bool withinWorld(const Vector3& v, Real limit)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::fabs(v.x) <= limit &&
+           std::fabs(v.y) <= limit && std::fabs(v.z) <= limit;
+}
+
+// Puts a node whose place in the world is out of range back to its parent's origin at scale 1.
+void keepInWorld(Node* node)
+{
+    if (withinWorld(node->_getDerivedPosition(), MAX_WORLD_POSITION) &&
+        withinWorld(node->_getDerivedScale(), MAX_WORLD_SCALE))
+        return;
+    logMessage("[DotSceneLoader] Error: node " + node->getName() +
+               " lies outside the world or is scaled beyond it; its position and scale are reset!");
+    node->setPosition(Vector3::ZERO);
+    node->setScale(Vector3::UNIT_SCALE);
+    node->setInitialState();
 }
 
 } // namespace
@@ -268,6 +307,7 @@ void DotSceneLoader::processNodes(TiXmlElement* XMLNode)
         mAttachNode->setScale(parseVector3(element));
         mAttachNode->setInitialState();
     }
+    keepInWorld(mAttachNode);
 }
 
 void DotSceneLoader::processExternals(TiXmlElement*) {}
@@ -309,6 +349,8 @@ bool DotSceneLoader::processLight(TiXmlElement* XMLNode, SceneNode* pParent)
 {
     String name = getAttrib(XMLNode, "name");
     if (nameExists(getAllLights(), name))
+        name += timerSuffix();
+    while (attachedName(pParent, name))
         name += timerSuffix();
 
     Light* light = nullptr;
@@ -353,7 +395,9 @@ bool DotSceneLoader::processLight(TiXmlElement* XMLNode, SceneNode* pParent)
 
 void DotSceneLoader::processCamera(TiXmlElement* XMLNode, SceneNode* pParent)
 {
-    const String name = getAttrib(XMLNode, "name");
+    String name = getAttrib(XMLNode, "name");
+    while (attachedName(pParent, name))
+        name += timerSuffix();
     getAttrib(XMLNode, "id");
     const Real fov = getAttribReal(XMLNode, "fov", 45);
     const Real aspectRatio = getAttribReal(XMLNode, "aspectRatio", 1.3333f);
@@ -423,6 +467,7 @@ void DotSceneLoader::processNode(TiXmlElement* XMLNode, SceneNode* pParent)
         node->setScale(parseVector3(element));
         node->setInitialState();
     }
+    keepInWorld(node);
     if ((element = XMLNode->FirstChildElement("lookTarget")))
         processLookTarget(element, node);
     if ((element = XMLNode->FirstChildElement("trackTarget")))
@@ -503,7 +548,7 @@ void DotSceneLoader::processTrackTarget(TiXmlElement* XMLNode, SceneNode* pParen
 void DotSceneLoader::processEntity(TiXmlElement* XMLNode, SceneNode* pParent)
 {
     String name = getAttrib(XMLNode, "name");
-    while (mSceneMgr->hasEntity(name))
+    while (mSceneMgr->hasEntity(name) || attachedName(pParent, name))
         name += timerSuffix();
 
     getAttrib(XMLNode, "id");
@@ -569,9 +614,11 @@ void DotSceneLoader::processSubentity(TiXmlElement* XMLNode, Entity* pEntity)
 
 void DotSceneLoader::processParticleSystem(TiXmlElement* XMLNode, SceneNode* pParent)
 {
-    const String name = getAttrib(XMLNode, "name");
+    String name = getAttrib(XMLNode, "name");
     getAttrib(XMLNode, "id");
     const String file = getAttrib(XMLNode, "file");
+    while (attachedName(pParent, name))
+        name += timerSuffix();
     try {
         ParticleSystem* system = mSceneMgr->createParticleSystem(name, file);
         pParent->attachObject(system);
@@ -773,6 +820,16 @@ Quaternion DotSceneLoader::parseQuaternion(TiXmlElement* XMLNode)
         getAttribReal(XMLNode, "angleY");
         getAttribReal(XMLNode, "angleZ");
     }
+    // Orientations are made unit length: the engine takes a longer quaternion (from qw="2" or an
+    // axis that is not unit length) as a rotation and a stretch. Huge components are brought
+    // into range first (their squares would overflow), and a zero quaternion (all four 0, or
+    // half a turn about a zero axis) reads as no rotation.
+    const Real largest = std::max(std::max(std::fabs(orientation.w), std::fabs(orientation.x)),
+                                  std::max(std::fabs(orientation.y), std::fabs(orientation.z)));
+    if (!(largest > 1e-6f) || !std::isfinite(largest))
+        return Quaternion::IDENTITY;
+    orientation = orientation * (1 / largest);
+    orientation.normalise();
     return orientation;
 }
 

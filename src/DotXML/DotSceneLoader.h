@@ -68,7 +68,8 @@ public:
     static Real getAttribReal(TiXmlElement* XMLNode, const String& parameter, Real defaultValue = 0);
     static unsigned int getAttribUint(TiXmlElement* XMLNode, const String& parameter, unsigned int defaultValue = 0);
     static bool getAttribBool(TiXmlElement* XMLNode, const String& parameter, bool defaultValue = false);
-    // Compound values; a missing component reads as 0 ("a" of a colour as 1).
+    // Compound values; a missing component reads as 0 ("a" of a colour as 1). Rotations come
+    // back unit length; one whose components are all (nearly) 0 reads as no rotation.
     static Vector3 parseVector3(TiXmlElement* XMLNode);
     static Quaternion parseQuaternion(TiXmlElement* XMLNode);
     static ColourValue parseColour(TiXmlElement* XMLNode);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 namespace {
 
@@ -53,7 +54,8 @@ TEST_F(DotSceneLoaderTest, TemplatesLandOnWholeCoordinatesAroundTheInsertionPoin
         {R"(<position x="10.7" y="0" z="-3.9" />)", Vector3(100.5f, 20.2f, 50), Vector3(111, 20, 46)},
         {"", Vector3(-0.5f, 2.9f, 7), Vector3(0, 2, 7)},
         {R"(<position x="-10.7" y="abc" z="1e3" />)", Vector3(0.5f, -0.9f, 0), Vector3(-10, 0, 1000)},
-        {R"(<position x="1e30" y="-1e30" z="0" />)", Vector3(1e30f, 0, 0), Vector3(2147483647.f, -2147483648.f, 0)},
+        // Sums beyond the whole numbers are cut to their range, and that is outside the world.
+        {R"(<position x="1e30" y="-1e30" z="0" />)", Vector3(1e30f, 0, 0), Vector3(0, 0, 0)},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -269,6 +271,47 @@ TEST_F(DotSceneLoaderTest, LodEntitiesAreWanderingFiguresInSecondGear)
     EXPECT_EQ(scene_->getEntity("Still")->getListener(), nullptr);
     EXPECT_EQ(scene_->getEntity("Plain")->getListener(), nullptr);
     EXPECT_EQ(Ogre::ListenerEntity::npcOf(scene_->getEntity("Still")), nullptr);
+}
+
+// Values the engine cannot take are made harmless while loading; each case once crashed the
+// editor (found by the fuzzer).
+TEST_F(DotSceneLoaderTest, ValuesTheEngineCannotTakeAreMadeHarmless)
+{
+    loadScene(R"(<scene><nodes>
+        <rotation qx="0" qy="0" qz="0" qw="0" />
+        <node name="Zero"><rotation qx="0" qy="0" qz="0" qw="0" /></node>
+        <node name="HalfTurnNoAxis"><rotation axisX="0" axisY="0" axisZ="0" angle="180" /></node>
+        <node name="Huge"><rotation qx="3e38" qy="0" qz="0" qw="3e38" /></node>
+        <node name="Far"><position x="3e38" y="0" z="0" /><scale x="3e38" y="1" z="1" />
+            <entity name="FarBox" meshFile="crate.mesh" />
+            <node name="Inner"><scale x="1e4" y="1e4" z="1e4" /><node name="Innermost"><scale x="1e4" y="1" z="1" /></node></node>
+        </node>
+        <node name="Shared"><entity name="" meshFile="crate.mesh" /><light name="" /><camera name="" />
+            <particleSystem name="" file="none" /><camera name="" /></node>
+    </nodes></scene>)");
+    refresh();
+    EXPECT_EQ(scene_->getRootSceneNode()->getOrientation(), Ogre::Quaternion::IDENTITY);
+    EXPECT_EQ(node("Zero")->getOrientation(), Ogre::Quaternion::IDENTITY);
+    EXPECT_EQ(node("HalfTurnNoAxis")->getOrientation(), Ogre::Quaternion::IDENTITY);
+    EXPECT_TRUE(node("Huge")->getOrientation().equals(Ogre::Quaternion(Ogre::Degree(90), Vector3::UNIT_X),
+                                                      Ogre::Degree(0.01f)));
+    EXPECT_EQ(node("Far")->getPosition(), Vector3::ZERO);
+    EXPECT_EQ(node("Far")->getScale(), Vector3::UNIT_SCALE);
+    EXPECT_EQ(node("Inner")->getScale(), Vector3(1e4f, 1e4f, 1e4f));
+    EXPECT_EQ(node("Innermost")->getScale(), Vector3::UNIT_SCALE) << "its scale times its parent's is too much";
+    EXPECT_TRUE(logged("[DotSceneLoader] Error: node Far lies outside the world or is scaled beyond it; its position "
+                       "and scale are reset!"));
+    EXPECT_TRUE(scene_->getEntity("FarBox")->getWorldBoundingBox(true).isFinite());
+
+    // Objects of one name on one node: each gets a name of its own there.
+    Ogre::SceneNode* shared = node("Shared");
+    std::set<std::string> names;
+    for (Ogre::MovableObject* object : shared->getAttachedObjects())
+        names.insert(object->getName());
+    EXPECT_EQ(shared->numAttachedObjects(), 4u);
+    EXPECT_EQ(names.size(), 4u);
+    // Tearing the scene down detaches and destroys each object once.
+    scene_->clearScene();
 }
 
 TEST_F(DotSceneLoaderTest, TheDefaultWorldLoadsWhole)
