@@ -244,10 +244,10 @@ TEST_F(DotSceneLoaderTest, FailuresOfOneObjectDoNotEndTheLoad)
     // A light name still taken after the suffix (made here by hand) skips that light only.
     loadScene(R"(<scene><nodes><node name="L"><light name="Lamp" /></node></nodes></scene>)");
     ASSERT_TRUE(scene_->hasLight("Lamp"));
-    const Ogre::String suffix = Ogre::StringConverter::toString(Ogre::Root::getSingleton().getTimer()->getMilliseconds());
-    scene_->createLight("Lamp" + suffix);
-    for (int i = 1; i < 50; ++i)
-        scene_->createLight("Lamp" + Ogre::StringConverter::toString(Ogre::Root::getSingleton().getTimer()->getMilliseconds() + i));
+    // Every suffix the timer can give in the next 10 seconds is taken.
+    const unsigned long now = Ogre::Root::getSingleton().getTimer()->getMilliseconds();
+    for (unsigned long ms = now; ms < now + 10000; ++ms)
+        scene_->createLight("Lamp" + Ogre::StringConverter::toString(ms));
     loadScene(R"(<scene><nodes><node name="M"><light name="Lamp" /><entity name="Box" meshFile="crate.mesh" /></node></nodes></scene>)");
     EXPECT_TRUE(scene_->hasEntity("Box"));
     EXPECT_EQ(mine(node("M"))->getTyp(), Ogre::Flags::UNKNOWN);
