@@ -8,13 +8,40 @@
 #include <MyGUI.h>
 #include <OgreMeshManager.h>
 
+#include <functional>
+#include <vector>
+
 using Ogre::Vector3;
+
+namespace {
+
+// Destroys the objects of a node's whole subtree, then the subtree.
+void clearGroup(Ogre::MySceneNode* node)
+{
+    std::function<void(Ogre::SceneNode*)> objects = [&](Ogre::SceneNode* n) {
+        for (Ogre::Node* child : n->getChildren())
+            objects(static_cast<Ogre::SceneNode*>(child));
+        if (auto* mine = dynamic_cast<Ogre::MySceneNode*>(n))
+            mine->destroyAllAttachedMovableObjects();
+    };
+    objects(node);
+    node->destroyAllNodes();
+}
+
+} // namespace
 
 void ViewedApp::SetUp()
 {
     StartedApp::SetUp();
     if (HasFatalFailure())
         return;
+    // The tests put their own objects on bare ground: the world's scene file objects go.
+    std::vector<Ogre::MySceneNode*> groups;
+    for (Ogre::Node* child : app_->mSceneMgr->getRootSceneNode()->getChildren())
+        if (auto* group = dynamic_cast<Ogre::MySceneNode*>(child))
+            groups.push_back(group);
+    for (Ogre::MySceneNode* group : groups)
+        clearGroup(group);
     lookFrom(Vector3(600, 700, 1500), Vector3(600, 0, 500));
 }
 
