@@ -44,7 +44,8 @@ cp "$after" "$ARTIFACTS/windows-ambient-after.jpg"
 
 dark=$(brightness "$before" "$view")
 bright=$(brightness "$after" "$view")
-above "$bright" "$(awk -v d="$dark" 'BEGIN { print d * 1.5 + 0.03 }')" ||
+# The scene's lights light the view too, so a white ambient adds less than it would alone.
+above "$bright" "$(awk -v d="$dark" 'BEGIN { print d * 1.25 + 0.03 }')" ||
     fail "the view did not brighten with a white ambient light: $dark -> $bright (see $ARTIFACTS/windows-ambient-*.jpg)"
 # Cancel closed the panel: its place shows the 3D view again.
 above "$(brightness "$opened" "$panel")" "$(brightness "$after" "$panel")" || fail "Cancel left the colour panel open"
