@@ -4,7 +4,9 @@
 #include "DataConnector.h"
 #include "DotSceneLoader.h"
 #include "DotSceneSaver.h"
+#include "CompoundEdit.h"
 #include "EditHistory.h"
+#include "GroupPresenceEdit.h"
 #include "Flags.h"
 #include "LayersTextures.h"
 #include "LightInfo.h"
@@ -22,6 +24,7 @@
 #include <OgreStringConverter.h>
 
 #include <algorithm>
+#include <memory>
 #include <cctype>
 #include <functional>
 #include <sstream>
@@ -255,8 +258,21 @@ void Interface::tb3InsertObject(MyGUI::Widget*)
     Ogre::SceneNode* pointer = data->ground ? data->ground->sphareNode : nullptr;
     if (!data->scLoader || !pointer)
         return;
-    data->scLoader->parseDotNode(listbox->getItemNameAt(selected).asUTF8(), "General", data->mSceneMgr,
-                                 pointer->getPosition(), nullptr, "");
+    // The template's groups are the root's new children: each insert is one undoable step.
+    Ogre::SceneNode* root = data->mSceneMgr->getRootSceneNode();
+    const std::vector<Ogre::Node*> before(root->getChildren().begin(), root->getChildren().end());
+    const std::string file = listbox->getItemNameAt(selected).asUTF8();
+    data->scLoader->parseDotNode(file, "General", data->mSceneMgr, pointer->getPosition(), nullptr, "");
+    if (!data->history)
+        return;
+    std::unique_ptr<CompoundEdit> edit(new CompoundEdit("insert " + file));
+    for (Ogre::Node* child : root->getChildren()) {
+        if (std::find(before.begin(), before.end(), child) == before.end())
+            edit->add(std::unique_ptr<EditAction>(GroupPresenceEdit::inserted("insert " + child->getName(),
+                                                                              static_cast<Ogre::SceneNode*>(child))));
+    }
+    if (!edit->empty())
+        data->history->record(std::move(edit));
 }
 
 void Interface::clickShowPanelColor(MyGUI::Widget*)

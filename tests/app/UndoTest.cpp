@@ -202,6 +202,12 @@ TEST_F(UndoTest, EveryActionIsUndoneAndRedoneExactlyAloneAndInterleaved)
              lights->hitSave(nullptr);
          }},
         {"light shadows", [&] { lights->hitSwitchCast(nullptr); }},
+        {"insert", [&] {
+             MyGUI::ListBox* list = app_->inter->listbox;
+             ASSERT_GT(list->getItemCount(), 0u);
+             list->setIndexSelected(0);
+             app_->inter->tb3InsertObject(nullptr);
+         }},
         {"light colour and ambient", [&] {
              lights->hitDiffuse(nullptr);
              app_->inter->cp->setAmbientColour(app_->mSceneMgr);
