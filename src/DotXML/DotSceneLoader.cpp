@@ -1,5 +1,6 @@
 #include "DotSceneLoader.h"
 
+#include "DotSceneSaver.h"
 #include "Flags.h"
 #include "ListenerEntity.h"
 #include "ListenerNode.h"
@@ -164,6 +165,7 @@ void DotSceneLoader::parseDotScene(const String& SceneName, const String& groupN
         return;
     }
     mAttachNode = pAttachNode ? pAttachNode : mSceneMgr->getRootSceneNode();
+    DotSceneSaver::keepUnedited(mSceneMgr, root);
     try {
         processScene(root);
     } catch (const std::exception& e) {

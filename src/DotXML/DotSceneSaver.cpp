@@ -7,6 +7,7 @@
 #include <tinyxml.h>
 
 #include <iomanip>
+#include <memory>
 #include <sstream>
 
 namespace Ogre {
@@ -49,7 +50,60 @@ void setColour(TiXmlElement* element, const ColourValue& c)
     element->SetAttribute("b", real(c.b));
 }
 
+const char* const UNEDITED_KEY = "DotScene/unedited";
+const char* const KEPT_IN_ENVIRONMENT[] = {"fog", "skyBox", "skyDome", "skyPlane", "clipping", "colourBackground"};
+const char* const KEPT_IN_SCENE[] = {"light", "camera"};
+
+// The kept elements of the last loaded scene file, inside a "kept" element with an
+// "environment" child; null when nothing was kept.
+std::unique_ptr<TiXmlElement> keptElements(SceneManager* sceneMgr)
+{
+    const Any& any = sceneMgr->getRootSceneNode()->getUserObjectBindings().getUserAny(UNEDITED_KEY);
+    if (any.isEmpty())
+        return nullptr;
+    TiXmlDocument doc;
+    doc.Parse(any_cast<String>(any).c_str());
+    if (doc.Error() || !doc.RootElement())
+        return nullptr;
+    return std::unique_ptr<TiXmlElement>(static_cast<TiXmlElement*>(doc.RootElement()->Clone()));
+}
+
+// Appends copies of the children of `from` named `names`, in the order they stand there.
+template <size_t N>
+void appendCopies(const TiXmlElement* from, const char* const (&names)[N], TiXmlElement* to)
+{
+    if (!from)
+        return;
+    for (const TiXmlElement* e = from->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        for (const char* name : names) {
+            if (String(e->Value()) == name)
+                to->InsertEndChild(*e);
+        }
+    }
+}
+
 } // namespace
+
+void DotSceneSaver::keepUnedited(SceneManager* sceneMgr, const TiXmlElement* sceneRoot)
+{
+    // Only the occurrences the loader acts on: the first "environment" and, of the root's
+    // free light and camera, the first of each.
+    TiXmlElement kept("kept");
+    TiXmlElement environment("environment");
+    const TiXmlElement* loadedEnvironment = sceneRoot->FirstChildElement("environment");
+    for (const char* name : KEPT_IN_ENVIRONMENT) {
+        if (const TiXmlElement* e = loadedEnvironment ? loadedEnvironment->FirstChildElement(name) : nullptr)
+            environment.InsertEndChild(*e);
+    }
+    kept.InsertEndChild(environment);
+    for (const char* name : KEPT_IN_SCENE) {
+        if (const TiXmlElement* e = sceneRoot->FirstChildElement(name))
+            kept.InsertEndChild(*e);
+    }
+    TiXmlPrinter printer;
+    kept.Accept(&printer);
+    sceneMgr->getRootSceneNode()->getUserObjectBindings().setUserAny(UNEDITED_KEY, Any(String(printer.Str())));
+}
 
 DotSceneSaver::DotSceneSaver(SceneManager* smg) : mSceneMgr(smg) {}
 
@@ -63,6 +117,8 @@ String DotSceneSaver::sceneToXML()
     TiXmlElement* nodes = new TiXmlElement("nodes");
     getNodes(mSceneMgr->getRootSceneNode(), 0, nodes);
     scene->LinkEndChild(nodes);
+    const std::unique_ptr<TiXmlElement> kept = keptElements(mSceneMgr);
+    appendCopies(kept.get(), KEPT_IN_SCENE, scene);
     doc.LinkEndChild(scene);
 
     // The printer lays the document out as TiXmlDocument::SaveFile does.
@@ -85,6 +141,8 @@ void DotSceneSaver::getEnvironment(TiXmlElement* elm)
     setColour(colour, ambient);
     colour->SetAttribute("a", real(ambient.a));
     environment->LinkEndChild(colour);
+    const std::unique_ptr<TiXmlElement> kept = keptElements(mSceneMgr);
+    appendCopies(kept ? kept->FirstChildElement("environment") : nullptr, KEPT_IN_ENVIRONMENT, environment);
     elm->LinkEndChild(environment);
 }
 
@@ -92,7 +150,8 @@ void DotSceneSaver::getNodes(SceneNode* ok, int lvl, TiXmlElement* elm)
 {
     for (Node* child : ok->getChildren()) {
         auto* sceneNode = dynamic_cast<SceneNode*>(child);
-        if (!sceneNode || child->getName() == "Kafle")
+        // "Ogre/" names are the engine's own nodes (the shadow cameras'), rebuilt by it.
+        if (!sceneNode || child->getName() == "Kafle" || StringUtil::startsWith(child->getName(), "Ogre/", false))
             continue;
 
         TiXmlElement* node = new TiXmlElement("node");

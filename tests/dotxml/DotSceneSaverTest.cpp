@@ -166,15 +166,22 @@ TEST_F(DotSceneSaverTest, LightsKeepTypeColoursAndAttenuationDigits)
 }
 
 // Loading, saving, loading that file into a fresh scene and saving again gives the same file
-// and the same objects.
+// and the same objects, lights, ambient colour, sky and fog; the engine's own nodes (a shadow
+// camera's) are not written.
 TEST_F(DotSceneSaverTest, TheDefaultWorldSurvivesARoundTrip)
 {
+    // The sky's material, which this headless engine does not load.
+    Ogre::MaterialManager::getSingleton().create("World/Sky", "General");
     std::ifstream in(MEDIA_SOURCE_DIR "/seed/scene.xml");
     loadScene(std::string(std::istreambuf_iterator<char>(in), {}));
+    scene_->getRootSceneNode()->createChildSceneNode("Ogre/ShadowTexture0Cam");
     const std::string first = saved();
+    EXPECT_EQ(first.find("Ogre/"), std::string::npos);
     const auto entities = scene_->getMovableObjects("Entity").size();
     const auto lights = scene_->getMovableObjects("Light").size();
     const Ogre::ColourValue ambient = scene_->getAmbientLight();
+    ASSERT_TRUE(scene_->isSkyDomeEnabled());
+    ASSERT_EQ(scene_->getFogMode(), Ogre::FOG_LINEAR);
 
     Ogre::SceneManager* fresh = root_->createSceneManager("DefaultSceneManager", "fresh");
     fresh->getRootSceneNode()->createChildSceneNode("Kafle");
@@ -182,20 +189,26 @@ TEST_F(DotSceneSaverTest, TheDefaultWorldSurvivesARoundTrip)
     loader_.parseDotScene("first.xml", "General", fresh, nullptr, "");
     const std::string second = Ogre::DotSceneSaver(fresh).sceneToXML();
     EXPECT_EQ(first, second);
-    // The directional light under "scene" hangs on no node, so it is not saved.
     EXPECT_EQ(fresh->getMovableObjects("Entity").size(), entities);
-    EXPECT_EQ(fresh->getMovableObjects("Light").size(), lights - 1);
+    EXPECT_EQ(fresh->getMovableObjects("Light").size(), lights);
     EXPECT_EQ(fresh->getAmbientLight(), ambient);
+    EXPECT_TRUE(fresh->isSkyDomeEnabled());
+    EXPECT_EQ(fresh->getSkyDomeGenParameters().skyDomeCurvature, scene_->getSkyDomeGenParameters().skyDomeCurvature);
+    EXPECT_EQ(fresh->getFogMode(), scene_->getFogMode());
+    EXPECT_EQ(fresh->getFogColour(), scene_->getFogColour());
+    EXPECT_EQ(fresh->getFogEnd(), scene_->getFogEnd());
     for (const auto& [name, object] : scene_->getMovableObjects("Light")) {
-        if (name == "Sun")
-            continue;
         ASSERT_TRUE(fresh->hasLight(name)) << name;
         Ogre::Light* a = static_cast<Ogre::Light*>(object);
         Ogre::Light* b = fresh->getLight(name);
         EXPECT_EQ(a->getType(), b->getType()) << name;
         EXPECT_EQ(a->getDiffuseColour(), b->getDiffuseColour()) << name;
         EXPECT_NEAR(a->getAttenuationQuadric(), b->getAttenuationQuadric(), 1e-9) << name;
-        EXPECT_EQ(a->getParentSceneNode()->getName(), b->getParentSceneNode()->getName());
+        EXPECT_EQ(a->isAttached(), b->isAttached()) << name;
+        if (a->isAttached())
+            EXPECT_EQ(a->getParentSceneNode()->getName(), b->getParentSceneNode()->getName());
+        else
+            EXPECT_TRUE(a->getDirection().positionEquals(b->getDirection(), 1e-6f)) << name;
     }
     for (const auto& [name, object] : scene_->getMovableObjects("Entity")) {
         ASSERT_TRUE(fresh->hasEntity(name)) << name;

@@ -55,10 +55,11 @@ answer_dialog() {
 }
 
 # Waits until start-up is over (walk mode chosen, load screen about to go; up to $1 seconds),
-# then lets a few frames draw. A loaded machine can take much longer than an idle one.
+# then lets frames draw for $2 seconds (default 2). A loaded machine can take much longer than
+# an idle one.
 wait_ready() {
     for _ in $(seq $(( ${1:-120} * 5 ))); do
-        grep -q "^Walk $" "$WORLD/stdout.txt" 2>/dev/null && { sleep 2; return 0; }
+        grep -q "^Walk $" "$WORLD/stdout.txt" 2>/dev/null && { sleep "${2:-2}"; return 0; }
         kill -0 "$EDITOR_PID" 2>/dev/null || fail "the editor ended during start-up"
         sleep 0.2
     done
@@ -99,6 +100,10 @@ print_screen() {
     sleep 0.5
     ls -t "$WORLD"/screenshot*.jpg | head -1
 }
+
+# Leaves the scene's objects and figures out of the working folder (its sun, sky and ambient
+# colour stay), for tests that judge the ground pixel by pixel.
+bare_ground() { sed -i '/<nodes>/,/<\/nodes>/c\    <nodes />' "$WORLD/Media/scene.xml"; }
 
 # Mean brightness (0..1) of a region WxH+X+Y of an image.
 brightness() { convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info:; }

@@ -10,6 +10,8 @@ DEFAULT_MAP="$WORLD/default-mapa.bin"
 DEFAULT_LAYERS="$WORLD/default-terrain.png"
 cp "$WORLD/Media/mapa.bin" "$DEFAULT_MAP"
 cp "$WORLD/Media/terrain.png" "$DEFAULT_LAYERS"
+# The strokes are judged by pictures of bare ground (no houses in the view, no wandering figures).
+bare_ground
 
 HEIGHTS_AT="600 450"   # where the height strokes go, in the 3D view
 PAINT_AT="820 620"     # where the paint strokes go, far from the height strokes

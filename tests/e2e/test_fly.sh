@@ -2,6 +2,8 @@
 # Flying as a user does it: choose "Edit heights" in the menu bar, hold W, and the view moves on;
 # back in walk mode W no longer moves the camera.
 source "$(dirname "$0")/lib.sh"
+# Only the camera may change the picture: no wandering figures.
+bare_ground
 
 start_editor
 answer_dialog Accept

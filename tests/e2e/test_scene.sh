@@ -32,25 +32,30 @@ loader_errors() { grep -c "\[DotSceneLoader\] Error" "$WORLD/Ogre.log"; }
 start_editor
 answer_dialog Accept
 window=$(wait_window "OGRE Render Window" 60) || fail "no render window after Accept"
-wait_ready
+wait_ready 120 0.5
+xdotool mousemove --window "$window" 600 450
+
+# The wandering figures move while nothing else does (the player stands, the camera is still).
+# A figure is moved as it is drawn, so one that walks out of the view stands until it is seen
+# again: the view is watched from the first frames on, for a few seconds.
+first=$(shot "$window" scene-first)
+moved=0
+for i in $(seq 12); do
+    sleep 0.4
+    later=$(shot "$window" scene-later)
+    moved=$(changed "$first" "$later" "$view")
+    [ "$moved" -gt 150 ] && break
+done
+[ "$moved" -gt 150 ] || fail "nothing moved in the view in 5 seconds ($moved pixels): no wandering figures"
 
 # The default world: the scene file was read whole, and its lights light the ground.
 grep -q "\[DotSceneLoader\] Parsing dotScene file with version 1.0" "$WORLD/Ogre.log" ||
     fail "the scene file was not read"
 [ "$(loader_errors)" -eq 0 ] || fail "loading the default scene logged errors: $(grep DotSceneLoader "$WORLD/Ogre.log")"
-xdotool mousemove --window "$window" 600 450
-sleep 1
-first=$(print_screen)
-cp "$first" "$ARTIFACTS/scene-start.jpg"
-lit=$(brightness "$first" "$view")
+start=$(print_screen)
+cp "$start" "$ARTIFACTS/scene-start.jpg"
+lit=$(brightness "$start" "$view")
 above "$lit" 0.12 || fail "the world opens dark (mean brightness $lit of the 3D view)"
-
-# The wandering figures move while nothing else does (the player stands, the camera is still).
-sleep 4
-second=$(print_screen)
-cp "$second" "$ARTIFACTS/scene-later.jpg"
-moved=$(changed "$first" "$second" "$view")
-[ "$moved" -gt 150 ] || fail "nothing moved in the view in 4 seconds ($moved pixels): no wandering figures"
 
 # "Edit objects", a click on open ground puts the 3D pointer there, then House.oxml and "Insert".
 xdotool mousemove --window "$window" 331 13 click 1
@@ -86,6 +91,8 @@ ground=$(ground_height "$x" "$z")
     fail "the House stands at height $y, the ground at ($x, $z) is at $ground"
 grep -q 'name="House_Building" meshFile="house.mesh"' "$WORLD/Media/scene.xml" || fail "the House's entity was not saved"
 grep -q 'name="Wanderer_1"' "$WORLD/Media/scene.xml" || fail "the default scene's objects were not saved"
+grep -q '<skyDome material="World/Sky"' "$WORLD/Media/scene.xml" || fail "the sky was not saved"
+grep -q '<light name="Sun"' "$WORLD/Media/scene.xml" || fail "the sun was not saved"
 grep -q 'name="Kafle"\|name="ninia1"\|SphereNode' "$WORLD/Media/scene.xml" && fail "the terrain's subtree was saved"
 
 xdotool key Escape
@@ -98,6 +105,12 @@ answer_dialog Accept
 window=$(wait_window "OGRE Render Window" 60) || fail "no render window on the second start"
 wait_ready
 [ "$(loader_errors)" -eq 0 ] || fail "loading the saved scene logged errors: $(grep DotSceneLoader "$WORLD/Ogre.log")"
+xdotool mousemove --window "$window" 600 450
+sleep 1
+again=$(print_screen)
+cp "$again" "$ARTIFACTS/scene-again.jpg"
+lit=$(brightness "$again" "$view")
+above "$lit" 0.12 || fail "the saved world opens dark (mean brightness $lit of the 3D view)"
 xdotool mousemove --window "$window" 331 13 click 1
 sleep 1
 before=$(stat -c %Y "$WORLD/Media/scene.xml")

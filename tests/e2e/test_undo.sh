@@ -9,9 +9,8 @@ REST="150 330"                          # the pointer rests over the tool window
 around_a=160x140+520+380
 around_b=160x140+740+550
 around_c=160x140+340+490
-# The strokes are judged by pictures of bare ground: the scene keeps its lights and ambient
-# colour but none of its objects (houses in the view, wandering figures).
-sed -i '/<nodes>/,/<\/nodes>/c\    <nodes />' "$WORLD/Media/scene.xml"
+# The strokes are judged by pictures of bare ground (no houses in the view, no wandering figures).
+bare_ground
 
 # Pointer moves over the 3D view are made with Left Ctrl held, so the camera keeps still.
 ctrl_move() { xdotool keydown Control_L; sleep 0.3; xdotool mousemove --window "$window" "$1" "$2"; sleep 0.7; }
