@@ -189,6 +189,20 @@ a_ambient() { act "ambient light"; click_at $AMBIENT; }
 a_view_mode() { act "key r"; xdotool key r; }
 a_hide_gui() { act "key h twice"; xdotool key h; sleep 0.6; xdotool key h; }
 a_boxes() { [ "$TAB" = 0 ] || return; act "page boxes"; click_at $SHOW_BOXES; }
+# Flying and looking take the camera anywhere, under the ground too, where strokes and clicks
+# find nothing: "Walk" puts it back behind the player, looking down at the ground, and the mode
+# button brings the mode back with the camera where it now is.
+a_home() {
+    local m
+    for m in "${MODE_BUTTONS[@]}"; do
+        set -- $m
+        [ "$3" = "$MODE" ] || continue
+        act "home (walk, then $MODE)"
+        click_at ${MODE_BUTTONS[0]% *}; sleep 0.4
+        click_at $1 $2
+        return
+    done
+}
 a_save() {
     act "save"
     click_at ${TABS[0]}; TAB=0; sleep 0.4
@@ -199,9 +213,9 @@ a_save() {
 # Weighted actions per mode: "name weight ...".
 declare -A PLAN
 PLAN[walk]="mode 6 tab 2 bar 3 walk_click 14 look 6 fly 2 undo_key 2 redo_key 2 undo_button 1 redo_button 1 ambient 1 view_mode 1 hide_gui 1 anywhere 3 save 1 boxes 1"
-PLAN[heights]="mode 6 tab 2 bar 5 stroke 16 drag_stroke 3 fly 8 look 5 undo_key 4 redo_key 3 undo_button 2 redo_button 2 ambient 1 view_mode 1 anywhere 3 save 1 boxes 1"
-PLAN[texture]="mode 6 tab 2 bar 5 layer 3 stroke 16 drag_stroke 3 fly 8 look 5 undo_key 4 redo_key 3 undo_button 2 redo_button 2 ambient 1 anywhere 3 save 1"
-PLAN[objects]="mode 6 tab 2 insert 6 object_set 1 select 10 drag 8 deselect 2 fly 6 look 4 undo_key 4 redo_key 3 undo_button 2 redo_button 2 ambient 1 anywhere 4 save 1"
+PLAN[heights]="mode 6 home 4 tab 2 bar 5 stroke 16 drag_stroke 3 fly 8 look 5 undo_key 4 redo_key 3 undo_button 2 redo_button 2 ambient 1 view_mode 1 anywhere 3 save 1 boxes 1"
+PLAN[texture]="mode 6 home 4 tab 2 bar 5 layer 3 stroke 16 drag_stroke 3 fly 8 look 5 undo_key 4 redo_key 3 undo_button 2 redo_button 2 ambient 1 anywhere 3 save 1"
+PLAN[objects]="mode 6 home 3 tab 2 insert 6 object_set 1 select 10 drag 8 deselect 2 fly 6 look 4 undo_key 4 redo_key 3 undo_button 2 redo_button 2 ambient 1 anywhere 4 save 1"
 
 pick_action() {
     local -a plan=(${PLAN[$MODE]})
@@ -280,8 +294,11 @@ log "growth after the warm-up: $growth % ($ACTIONS actions, $SAVES saves)"
 a_save
 sleep 3
 check_saved_files
-log "the run changed $(cmp -l "$MEDIA/mapa.bin" "$build_dir/media/seed/mapa.bin" | wc -l) bytes of mapa.bin;" \
-    "terrain.png differs from the default by $(compare -metric AE "$MEDIA/terrain.png" "$build_dir/media/seed/terrain.png" null: 2>&1) pixels"
+map_bytes=$(cmp -l "$MEDIA/mapa.bin" "$build_dir/media/seed/mapa.bin" | wc -l)
+layer_pixels=$(compare -metric AE "$MEDIA/terrain.png" "$build_dir/media/seed/terrain.png" null: 2>&1 | cut -d' ' -f1)
+log "the run changed $map_bytes bytes of mapa.bin; terrain.png differs from the default by $layer_pixels pixels"
+# A run of some length strokes the ground many times: none landing means the input missed it.
+[ "$MINUTES" -lt 5 ] || [ "$map_bytes" -gt 0 ] || fail "no height stroke reached the map"
 xdotool key Escape
 wait_exit 60
 [ "$EXIT_STATUS" -eq 0 ] || fail "Escape ended the editor with status $EXIT_STATUS"
