@@ -3,6 +3,7 @@
 #include "Flags.h"
 #include "ListenerEntity.h"
 #include "Npc.h"
+#include "MyMovableObject.h"
 #include "MySceneNode.h"
 
 #include <algorithm>
@@ -323,7 +324,14 @@ TEST_F(DotSceneLoaderTest, TheDefaultWorldLoadsWhole)
     EXPECT_EQ(scene_->getMovableObjects("Light").size(), 3u);
     EXPECT_TRUE(scene_->hasLight("Sun"));
     EXPECT_EQ(scene_->getLight("Sun")->getType(), Ogre::Light::LT_DIRECTIONAL);
-    EXPECT_EQ(mine(node("Lamp_Square_Light"))->getTyp(), Ogre::Flags::OMNI_LIGHT);
+    // A click on a lamp post selects its group, whose own node holds the light: the light
+    // window is the one that opens for it.
+    for (const char* post : {"Lamp_Square_Post", "Lamp_Gate_Post"}) {
+        Ogre::MySceneNode* group = Ogre::MyMovableObject::jointNodeOf(scene_->getEntity(post));
+        ASSERT_NE(group, nullptr) << post;
+        EXPECT_EQ(group->getTyp(), Ogre::Flags::OMNI_LIGHT) << post;
+        EXPECT_EQ(group->getAttachedObject(0)->getMovableType(), "Light") << post;
+    }
     int figures = 0;
     for (const auto& entity : scene_->getMovableObjects("Entity"))
         figures += Ogre::ListenerEntity::npcOf(entity.second) != nullptr;

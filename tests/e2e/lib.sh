@@ -105,6 +105,18 @@ print_screen() {
 # colour stay), for tests that judge the ground pixel by pixel.
 bare_ground() { sed -i '/<nodes>/,/<\/nodes>/c\    <nodes />' "$WORLD/Media/scene.xml"; }
 
+# Window y of a template's row in the object tab's list. The list shows the files of the object
+# set's folder (resource group $1 of the working folder's resources.cfg) in the order the folder
+# gives them, which is not alphabetical.
+template_y() {
+    local dir n
+    dir=$(awk -v g="[$1]" '$0 == g { on = 1; next } /^\[/ { on = 0 }
+        on && /^FileSystem=/ { sub(/^FileSystem=/, ""); print; exit }' "$WORLD/resources.cfg")
+    n=$(ls -U "$dir" | grep -i '\.oxml$' | grep -n -x "$2" | cut -d: -f1)
+    [ -n "$n" ] || fail "no template $2 in $dir"
+    echo $(( 178 + 18 * (n - 1) ))
+}
+
 # Mean brightness (0..1) of a region WxH+X+Y of an image.
 brightness() { convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info:; }
 # Standard deviation of brightness in a region: 0 for a uniform area.

@@ -62,7 +62,7 @@ xdotool mousemove --window "$window" 331 13 click 1
 sleep 1
 grep -q "^Edit objects $" "$WORLD/stdout.txt" || fail "the object mode was not chosen"
 click_still 650 690
-click_still 64 250      # "House.oxml" in the template list
+click_still 64 "$(template_y Objects House.oxml)"
 click_still 150 339     # "Insert at pointer"
 print_screen >/dev/null
 cp "$(ls -t "$WORLD"/screenshot*.jpg | head -1)" "$ARTIFACTS/scene-inserted.jpg"

@@ -1,15 +1,171 @@
 #!/usr/bin/env bash
-# The colour panel as a user uses it: "Ambient light" in the menu bar, a much brighter colour typed
-# into the red, green and blue values, OK: the 3D view brightens; Cancel closes the panel.
+# The property windows and the colour panel as a user uses them, on the default world.
+# Objects: in "Edit objects" the house in front of the start is selected with a click and its
+# window opened with a right click (Left Ctrl held, so the mouse does not turn the camera); a
+# typed size of 2 makes it grow; Delete removes it; the saved scene lacks it, also after a restart.
+# Lights: a lamp post inserted at the 3D pointer, selected and right-clicked, opens the light
+# window; a typed range is saved with its attenuation in Media/scene.xml.
+# Colours: "Ambient light", a much brighter colour typed into the red, green and blue values, OK:
+# the view brightens; Cancel closes the panel.
 source "$(dirname "$0")/lib.sh"
+
+# Pixels that differ between two screenshots inside a region WxH+X+Y.
+changed_pixels() {
+    convert "$1" -crop "$3" +repage "$WORLD/region-a.png"
+    convert "$2" -crop "$3" +repage "$WORLD/region-b.png"
+    compare -metric AE -fuzz 5% "$WORLD/region-a.png" "$WORLD/region-b.png" null: 2>&1 | cut -d' ' -f1 | cut -d. -f1
+}
+# Mean red minus mean green of a region: above 0 where the house's roof tiles are.
+reddish() { convert "$1" -crop "$2" +repage -format '%[fx:mean.r - mean.g]' info:; }
 
 start_editor
 answer_dialog Accept
 window=$(wait_window "OGRE Render Window" 60) || fail "no render window after Accept"
 wait_ready
-view=680x280+320+400       # the 3D view below the colour panel, right of the tool window
 xdotool mousemove --window "$window" 600 600
 sleep 1
+start=$(print_screen)
+cp "$start" "$ARTIFACTS/windows-start.jpg"
+roof=200x150+350+400
+above "$(reddish "$start" "$roof")" 0.05 || fail "no house roof at the start view's $roof (see $ARTIFACTS/windows-start.jpg)"
+
+# The object window on the default world: in "Edit objects" the house in front of the start is
+# selected with a click and its window opened with a right click (Left Ctrl held so the mouse
+# does not turn the camera); a typed size of 2 makes it grow; Delete removes it; the saved scene
+# then lacks it, also after starting again.
+window_w3=284x306+732+66
+house="450 450"; edit_objects="330 13"
+size_edit="869 285"; set_size="960 285"; delete_button="957 348"
+terrain_tab="46 77"; save_button="149 241"
+houses_before=$(grep -c 'house.mesh' "$WORLD/Media/scene.xml")
+xdotool keydown Control_L
+xdotool mousemove --window "$window" $edit_objects click 1
+sleep 1
+xdotool mousemove --window "$window" $house
+sleep 1
+plain=$(print_screen)
+xdotool click 1
+sleep 1
+xdotool click 3
+sleep 1
+xdotool keyup Control_L
+shown=$(print_screen)
+cp "$shown" "$ARTIFACTS/windows-object.jpg"
+above "$(brightness "$shown" "$window_w3")" "$(awk -v b="$(brightness "$plain" "$window_w3")" 'BEGIN { print b + 0.2 }')" ||
+    fail "a right click on the selected house opened no object window (see $ARTIFACTS/windows-object.jpg)"
+
+xdotool mousemove --window "$window" $size_edit click 1
+sleep 0.3
+xdotool key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace 2
+xdotool mousemove --window "$window" $set_size click 1
+sleep 1
+grown=$(print_screen)
+cp "$grown" "$ARTIFACTS/windows-object-grown.jpg"
+scene_view=420x300+300+380
+[ "$(changed_pixels "$shown" "$grown" "$scene_view")" -gt 20000 ] || fail "Set size 2 did not make the house grow (see $ARTIFACTS/windows-object-grown.jpg)"
+
+xdotool mousemove --window "$window" $delete_button click 1
+sleep 1
+deleted=$(print_screen)
+cp "$deleted" "$ARTIFACTS/windows-object-deleted.jpg"
+[ "$(changed_pixels "$grown" "$deleted" "$scene_view")" -gt 20000 ] || fail "Delete left the house in view (see $ARTIFACTS/windows-object-deleted.jpg)"
+above "$(brightness "$grown" "$window_w3")" "$(awk -v b="$(brightness "$deleted" "$window_w3")" 'BEGIN { print b + 0.2 }')" ||
+    fail "Delete left the object window open"
+
+xdotool mousemove --window "$window" $terrain_tab click 1
+sleep 0.5
+xdotool mousemove --window "$window" $save_button click 1
+sleep 3
+houses_after=$(grep -c 'house.mesh' "$WORLD/Media/scene.xml")
+[ "$houses_after" -eq $((houses_before - 1)) ] || fail "the saved scene has $houses_after houses, not $((houses_before - 1))"
+
+xdotool key Escape
+wait_exit 30
+[ "$EXIT_STATUS" -eq 0 ] || fail "Escape ended the editor with status $EXIT_STATUS"
+
+# Started again on the same working folder, the house stays gone.
+start_editor
+answer_dialog Accept
+window=$(wait_window "OGRE Render Window" 60) || fail "no render window at the second start"
+wait_ready
+xdotool mousemove --window "$window" 600 600
+sleep 1
+again=$(print_screen)
+cp "$again" "$ARTIFACTS/windows-restart.jpg"
+above 0.02 "$(reddish "$again" "$roof")" || fail "the deleted house is back after a restart (see $ARTIFACTS/windows-restart.jpg)"
+[ "$(grep -c 'house.mesh' "$WORLD/Media/scene.xml")" -eq "$houses_after" ] || fail "the restart changed the scene file"
+
+# The light window: in "Edit objects" a click on open ground puts the 3D pointer there, the lamp
+# post of the second object set is inserted at it, a click on its post selects the group and a
+# right click opens the light window; a range of 1500 and linear and quadratic factors typed and
+# set are saved as typed.
+window_w4=284x278+732+382
+open_ground="800 640"; post="800 615"
+object_sets="150 127"; other_objects="100 165"; insert_button="150 339"
+range_edit="892 511"; range_set="969 511"; linear_edit="931 543"; quadratic_edit="931 573"
+# Clicks into an edit box at (x, y), clears it and types the text.
+type_into() {
+    xdotool mousemove --window "$window" $1 $2 click 1
+    sleep 0.3
+    xdotool key End $(printf 'BackSpace %.0s' $(seq 16))
+    xdotool type --delay 50 "$3"
+    sleep 0.3
+}
+xdotool keydown Control_L
+xdotool mousemove --window "$window" $edit_objects click 1
+sleep 1
+xdotool mousemove --window "$window" $open_ground click 1
+sleep 1
+xdotool mousemove --window "$window" $object_sets click 1
+sleep 1
+xdotool mousemove --window "$window" $other_objects click 1
+sleep 1
+xdotool mousemove --window "$window" 64 "$(template_y OtherObjects LampPost.oxml)" click 1
+sleep 0.5
+xdotool mousemove --window "$window" $insert_button click 1
+sleep 1
+xdotool mousemove --window "$window" $post
+sleep 1
+plain=$(print_screen)
+cp "$plain" "$ARTIFACTS/windows-lamp.jpg"
+xdotool click 1
+sleep 1
+xdotool click 3
+sleep 1
+xdotool keyup Control_L
+shown=$(print_screen)
+cp "$shown" "$ARTIFACTS/windows-light.jpg"
+above "$(brightness "$shown" "$window_w4")" "$(awk -v b="$(brightness "$plain" "$window_w4")" 'BEGIN { print b + 0.2 }')" ||
+    fail "a right click on the selected lamp post opened no light window (see $ARTIFACTS/windows-light.jpg)"
+
+type_into $range_edit 1500
+type_into $linear_edit 0.003
+type_into $quadratic_edit 0.00003
+xdotool mousemove --window "$window" $range_set click 1
+sleep 1
+xdotool mousemove --window "$window" $terrain_tab click 1
+sleep 0.5
+xdotool mousemove --window "$window" $save_button click 1
+sleep 3
+grep -A5 '<light name="LampPost_Point"' "$WORLD/Media/scene.xml" |
+    grep -q '<lightAttenuation range="1500" constant="1" linear="0.003000000" quadratic="0.000030000" />' ||
+    fail "the typed range was not saved: $(grep -A5 '<light name="LampPost_Point"' "$WORLD/Media/scene.xml")"
+# "OK" of the save's message, the light window's "Close", then back to walk mode (the camera
+# behind the player again).
+saved_ok="512 579"; light_close="964 636"; walk_item="31 13"
+xdotool keydown Control_L
+xdotool mousemove --window "$window" $saved_ok click 1
+sleep 0.5
+xdotool mousemove --window "$window" $light_close click 1
+sleep 0.5
+xdotool mousemove --window "$window" $walk_item click 1
+sleep 0.5
+xdotool keyup Control_L
+xdotool mousemove --window "$window" 600 600
+sleep 1
+
+# The colour panel.
+view=680x280+320+400       # the 3D view below the colour panel, right of the tool window
 before=$(print_screen)
 cp "$before" "$ARTIFACTS/windows-ambient-before.jpg"
 
@@ -44,8 +200,8 @@ cp "$after" "$ARTIFACTS/windows-ambient-after.jpg"
 
 dark=$(brightness "$before" "$view")
 bright=$(brightness "$after" "$view")
-# The scene's lights light the view too, so a white ambient adds less than it would alone.
-above "$bright" "$(awk -v d="$dark" 'BEGIN { print d * 1.25 + 0.03 }')" ||
+# The sun and the lamps light the view too, so a white ambient adds less than it would alone.
+above "$bright" "$(awk -v d="$dark" 'BEGIN { print d + 0.06 }')" ||
     fail "the view did not brighten with a white ambient light: $dark -> $bright (see $ARTIFACTS/windows-ambient-*.jpg)"
 # Cancel closed the panel: its place shows the 3D view again.
 above "$(brightness "$opened" "$panel")" "$(brightness "$after" "$panel")" || fail "Cancel left the colour panel open"

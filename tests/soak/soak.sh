@@ -210,12 +210,13 @@ a_save() {
     SAVES=$((SAVES + 1))
 }
 
-# Weighted actions per mode: "name weight ...".
+# Weighted actions per mode: "name weight ...". Undo is rarer than the edits, so that edits
+# add up in the saved world (every mode's undo also takes back strokes).
 declare -A PLAN
-PLAN[walk]="mode 6 tab 2 bar 3 walk_click 14 look 6 fly 2 undo_key 2 redo_key 2 undo_button 1 redo_button 1 ambient 1 view_mode 1 hide_gui 1 anywhere 3 save 1 boxes 1"
-PLAN[heights]="mode 6 home 4 tab 2 bar 5 stroke 16 drag_stroke 3 fly 8 look 5 undo_key 4 redo_key 3 undo_button 2 redo_button 2 ambient 1 view_mode 1 anywhere 3 save 1 boxes 1"
-PLAN[texture]="mode 6 home 4 tab 2 bar 5 layer 3 stroke 16 drag_stroke 3 fly 8 look 5 undo_key 4 redo_key 3 undo_button 2 redo_button 2 ambient 1 anywhere 3 save 1"
-PLAN[objects]="mode 6 home 3 tab 2 insert 6 object_set 1 select 10 drag 8 deselect 2 fly 6 look 4 undo_key 4 redo_key 3 undo_button 2 redo_button 2 ambient 1 anywhere 4 save 1"
+PLAN[walk]="mode 6 tab 2 bar 3 walk_click 14 look 6 fly 2 undo_key 1 redo_key 1 undo_button 1 redo_button 1 ambient 1 view_mode 1 hide_gui 1 anywhere 3 save 1 boxes 1"
+PLAN[heights]="mode 6 home 4 tab 2 bar 5 stroke 16 drag_stroke 3 fly 8 look 5 undo_key 2 redo_key 2 undo_button 1 redo_button 1 ambient 1 view_mode 1 anywhere 3 save 1 boxes 1"
+PLAN[texture]="mode 6 home 4 tab 2 bar 5 layer 3 stroke 16 drag_stroke 3 fly 8 look 5 undo_key 2 redo_key 2 undo_button 1 redo_button 1 ambient 1 anywhere 3 save 1"
+PLAN[objects]="mode 6 home 3 tab 2 insert 6 object_set 1 select 10 drag 8 deselect 2 fly 6 look 4 undo_key 2 redo_key 2 undo_button 1 redo_button 1 ambient 1 anywhere 4 save 1"
 
 pick_action() {
     local -a plan=(${PLAN[$MODE]})
@@ -255,6 +256,10 @@ log "editor ready (pid $EDITOR_PID), driving it"
     done
 ) > "$OUT/memory.txt" &
 SAMPLER_PID=$!
+
+# The height strength starts at 0, where strokes change nothing: one click right of the bar's
+# middle gives them a strength before the random input takes over.
+MODE=heights; act "mode heights, height bar right"; click_at ${MODE_BUTTONS[1]% *}; sleep 0.5; click_at 250 172
 
 START=$(date +%s)
 END=$(( START + MINUTES * 60 ))
