@@ -53,6 +53,9 @@ shown=$(print_screen)
 cp "$shown" "$ARTIFACTS/windows-object.jpg"
 above "$(brightness "$shown" "$window_w3")" "$(awk -v b="$(brightness "$plain" "$window_w3")" 'BEGIN { print b + 0.2 }')" ||
     fail "a right click on the selected house opened no object window (see $ARTIFACTS/windows-object.jpg)"
+# Its first line shows the name: text there, where the window's plain background was.
+name_row=262x20+743+99
+above "$(contrast "$shown" "$name_row")" 0.1 || fail "the object window shows no name (see $ARTIFACTS/windows-object.jpg)"
 
 xdotool mousemove --window "$window" $size_edit click 1
 sleep 0.3
@@ -63,6 +66,20 @@ grown=$(print_screen)
 cp "$grown" "$ARTIFACTS/windows-object-grown.jpg"
 scene_view=420x300+300+380
 [ "$(changed_pixels "$shown" "$grown" "$scene_view")" -gt 20000 ] || fail "Set size 2 did not make the house grow (see $ARTIFACTS/windows-object-grown.jpg)"
+# The size bar scales down from the typed size: its thumb dragged from the end to the middle
+# brings the house back to about its first size.
+xdotool mousemove --window "$window" 978 255 mousedown 1
+sleep 0.5
+xdotool mousemove --window "$window" 930 255; sleep 0.3
+xdotool mousemove --window "$window" 874 255; sleep 0.5
+xdotool mouseup 1
+sleep 1
+halved=$(print_screen)
+cp "$halved" "$ARTIFACTS/windows-object-bar.jpg"
+[ "$(changed_pixels "$grown" "$halved" "$scene_view")" -gt 20000 ] || fail "the size bar did not scale the house (see $ARTIFACTS/windows-object-bar.jpg)"
+[ "$(changed_pixels "$shown" "$halved" "$scene_view")" -lt "$(changed_pixels "$shown" "$grown" "$scene_view")" ] ||
+    fail "the size bar at its middle did not bring the house nearer its first size"
+grown=$halved
 
 xdotool mousemove --window "$window" $delete_button click 1
 sleep 1
