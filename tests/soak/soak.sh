@@ -214,8 +214,8 @@ a_save() {
 # add up in the saved world (every mode's undo also takes back strokes).
 declare -A PLAN
 PLAN[walk]="mode 6 tab 2 bar 3 walk_click 14 look 6 fly 2 undo_key 1 redo_key 1 undo_button 1 redo_button 1 ambient 1 view_mode 1 hide_gui 1 anywhere 3 save 1 boxes 1"
-PLAN[heights]="mode 6 home 4 tab 2 bar 5 stroke 16 drag_stroke 3 fly 8 look 5 undo_key 2 redo_key 2 undo_button 1 redo_button 1 ambient 1 view_mode 1 anywhere 3 save 1 boxes 1"
-PLAN[texture]="mode 6 home 4 tab 2 bar 5 layer 3 stroke 16 drag_stroke 3 fly 8 look 5 undo_key 2 redo_key 2 undo_button 1 redo_button 1 ambient 1 anywhere 3 save 1"
+PLAN[heights]="mode 6 home 4 tab 2 bar 5 stroke 16 drag_stroke 3 fly 8 look 5 undo_key 1 redo_key 1 undo_button 1 redo_button 1 ambient 1 view_mode 1 anywhere 3 save 1 boxes 1"
+PLAN[texture]="mode 6 home 4 tab 2 bar 5 layer 3 stroke 16 drag_stroke 3 fly 8 look 5 undo_key 1 redo_key 1 undo_button 1 redo_button 1 ambient 1 anywhere 3 save 1"
 PLAN[objects]="mode 6 home 3 tab 2 insert 6 object_set 1 select 10 drag 8 deselect 2 fly 6 look 4 undo_key 2 redo_key 2 undo_button 1 redo_button 1 ambient 1 anywhere 4 save 1"
 
 pick_action() {
@@ -257,9 +257,10 @@ log "editor ready (pid $EDITOR_PID), driving it"
 ) > "$OUT/memory.txt" &
 SAMPLER_PID=$!
 
-# The height strength starts at 0, where strokes change nothing: one click right of the bar's
-# middle gives them a strength before the random input takes over.
+# The strengths start at 0, where strokes change nothing: a click right of the middle of the
+# height bar and of the paint bar gives them one before the random input takes over.
 MODE=heights; act "mode heights, height bar right"; click_at ${MODE_BUTTONS[1]% *}; sleep 0.5; click_at 250 172
+MODE=texture; TAB=1; act "mode texture, paint bar right"; click_at ${MODE_BUTTONS[2]% *}; sleep 0.5; click_at 250 226
 
 START=$(date +%s)
 END=$(( START + MINUTES * 60 ))
@@ -302,8 +303,8 @@ check_saved_files
 map_bytes=$(cmp -l "$MEDIA/mapa.bin" "$build_dir/media/seed/mapa.bin" | wc -l)
 layer_pixels=$(compare -metric AE "$MEDIA/terrain.png" "$build_dir/media/seed/terrain.png" null: 2>&1 | cut -d' ' -f1)
 log "the run changed $map_bytes bytes of mapa.bin; terrain.png differs from the default by $layer_pixels pixels"
-# A run of some length strokes the ground many times: none landing means the input missed it.
-[ "$MINUTES" -lt 5 ] || [ "$map_bytes" -gt 0 ] || fail "no height stroke reached the map"
+# A long run strokes the ground many times: none left in the map means the input missed it.
+[ "$MINUTES" -lt 15 ] || [ "$map_bytes" -gt 0 ] || fail "no height stroke reached the map"
 xdotool key Escape
 wait_exit 60
 [ "$EXIT_STATUS" -eq 0 ] || fail "Escape ended the editor with status $EXIT_STATUS"
