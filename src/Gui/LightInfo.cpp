@@ -3,18 +3,15 @@
 #include "ColourPanel.h"
 #include "DataConnector.h"
 #include "EditHistory.h"
-#include "GroupPresenceEdit.h"
 #include "LightEdit.h"
 #include "MyMovableObject.h"
 #include "MySceneNode.h"
 
-#include <OgreException.h>
 #include <OgreLight.h>
 #include <OgreStringConverter.h>
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <memory>
 #include <sstream>
 
@@ -187,19 +184,8 @@ void LightInfo::deleteGroup()
     light = nullptr;
     obj = nullptr;
     getDataConnector()->setMovNull();
-    if (!j)
-        return;
-    if (EditHistory* history = getDataConnector()->history) {
-        // Undoable: the group only leaves the scene; the history destroys it when the entry goes.
-        history->record(std::unique_ptr<EditAction>(GroupPresenceEdit::remove("delete " + j->getName(), j)));
-        return;
-    }
-    try {
-        j->destroyAllAttachedMovableObjects();
-        j->destroyAllNodes();
-    } catch (const Ogre::Exception& e) {
-        std::cout << e.getFullDescription() << std::endl;
-    }
+    if (j)
+        removeGroup(j, getDataConnector()->history);
 }
 
 void LightInfo::hitDelete(MyGUI::Widget*)

@@ -3,7 +3,6 @@
 #include "DataConnector.h"
 #include "EditHistory.h"
 #include "Flags.h"
-#include "GroupPresenceEdit.h"
 #include "HeightsEdit.h"
 #include "NodeTransformEdit.h"
 #include "ShadowsEdit.h"
@@ -12,12 +11,10 @@
 #include "MySceneNode.h"
 #include "Stronicowanie.h"
 
-#include <OgreException.h>
 #include <OgreStringConverter.h>
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <memory>
 
 namespace Gui {
@@ -195,19 +192,8 @@ void ObjectInfo::deleteGroup()
     // Whatever happens below, the object is gone or broken: nothing may point at it any more.
     obj = nullptr;
     getDataConnector()->setMovNull();
-    if (!j)
-        return;
-    if (EditHistory* history = getDataConnector()->history) {
-        // Undoable: the group only leaves the scene; the history destroys it when the entry goes.
-        history->record(std::unique_ptr<EditAction>(GroupPresenceEdit::remove("delete " + j->getName(), j)));
-        return;
-    }
-    try {
-        j->destroyAllAttachedMovableObjects();
-        j->destroyAllNodes();
-    } catch (const Ogre::Exception& e) {
-        std::cout << e.getFullDescription() << std::endl;
-    }
+    if (j)
+        removeGroup(j, getDataConnector()->history);
 }
 
 void ObjectInfo::w3DeleteClick(MyGUI::Widget*)
