@@ -1,100 +1,28 @@
 // Brush stroke figures on the default world: a height stroke (drawCircle + refreshInRadius over
 // the 3 x 3 pages) of radius 10 and 25, a paint stroke of radius 10, and what a paint stroke's
 // page material rebuild is made of. Runs a RenderSystem_GL window under X.
-#include "TestEngine.h"
-
-#include "DataConnectSing.h"
-#include "DataConnector.h"
-#include "Stronicowanie.h"
+#include "BenchSupport.h"
 
 #include <Ogre.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
-#include <functional>
-#include <memory>
 #include <vector>
 
-namespace {
-
-struct ProjectMedia : testsupport::GlEngine {
-    using GlEngine::addProjectMedia;
-};
-
-double wallMs(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double cpuMs(const std::function<void()>& work)
-{
-    timespec a{}, b{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
-    work();
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
-    return (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-void line(const char* what, double value, const char* unit, double target)
-{
-    std::printf("  %-58s %10.3f %-4s (target < %g%s)%s\n", what, value, unit, target, unit,
-                value < target ? "" : "  MISSED");
-}
-
-} // namespace
+using bench::line;
+using bench::median;
+using bench::threadCpuMs;
+using bench::wallMs;
 
 int main()
 {
-    if (!std::getenv("DISPLAY")) {
-        std::fprintf(stderr, "bench_brush needs an X display (DISPLAY)\n");
-        return 1;
-    }
-
-    auto logs = std::make_unique<Ogre::LogManager>();
-    logs->createLog("bench_brush.log", true, false, true);
-    auto root = std::make_unique<Ogre::Root>("", "", "");
-    root->loadPlugin(testsupport::pluginPath("RenderSystem_GL"));
-    root->loadPlugin(testsupport::pluginPath("Codec_STBI"));
-    Ogre::RenderSystem* gl = root->getRenderSystemByName("OpenGL Rendering Subsystem");
-    gl->setConfigOption("Full Screen", "No");
-    gl->setConfigOption("VSync", "No");
-    root->setRenderSystem(gl);
-    root->initialise(false);
-    Ogre::RenderWindow* window = root->createRenderWindow("bench brush", 800, 600, false);
-    Ogre::SceneManager* scene = root->createSceneManager("DefaultSceneManager", "test");
-    Ogre::Camera* camera = scene->createCamera("FirstCamera");
-    Ogre::SceneNode* cameraNode = scene->getRootSceneNode()->createChildSceneNode();
-    cameraNode->attachObject(camera);
-    cameraNode->setPosition(100, 600, 1350);
-    cameraNode->lookAt(Ogre::Vector3(100, 0, -2000), Ogre::Node::TS_WORLD);
-    camera->setNearClipDistance(1);
-    camera->setFarClipDistance(20000);
-    window->addViewport(camera);
-    scene->setAmbientLight(Ogre::ColourValue(0.6f, 0.6f, 0.6f));
+    bench::GlBench engine("brush");
+    engine.overlookStart();
     Ogre::TextureManager::getSingleton().setDefaultNumMipmaps(5);
-
-    ProjectMedia::addProjectMedia();
-    Ogre::ResourceGroupManager::getSingleton().addResourceLocation(MEDIA_BUILD_DIR "/seed", "FileSystem", "General");
-    Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
+    engine.addWorldMedia();
+    Ogre::Root* root = engine.root.get();
     root->renderOneFrame();
 
-    DataConnectSing::getSingleton()->getDataConnector()->mSceneMgr = scene;
-    Ogre::SceneNode* kafle = scene->getRootSceneNode()->createChildSceneNode("Kafle");
-    auto ground = std::make_unique<Ogre::Stronicowanie>(kafle);
-    ground->setAmbient(scene->getAmbientLight());
-    ground->loadTerrain("mapa.bin", 1000, 1000);
-    ground->loadLayers("terrain.png");
+    auto ground = engine.loadDefaultGround(engine.createMapNode());
     ground->dodajStrone(Ogre::Vector3(100, 0, 350));
     root->renderOneFrame();
 
@@ -110,7 +38,7 @@ int main()
             const int* p = points[run % 5];
             const int signedStrength = (run / 5) % 2 ? -strength : strength;
             double w = 0;
-            cpu.push_back(cpuMs([&] {
+            cpu.push_back(threadCpuMs([&] {
                 w = wallMs([&] {
                     const Ogre::Vector2 s = ground->getPixeltoVertexCoords(Ogre::Real(p[0]), Ogre::Real(p[1]));
                     ground->drawCircle(long(s.x), long(s.y), r, signedStrength);
@@ -161,8 +89,5 @@ int main()
                     median(disc), median(crop), median(texMips), median(texNone), median(rebuild));
     }
 
-    ground.reset();
-    root.reset();
-    logs.reset();
     return 0;
 }

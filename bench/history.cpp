@@ -1,83 +1,31 @@
 // Undo figures: what recording adds to a brush stroke of radius 25 and what undoing it costs, on
 // the default world's heightmap and layer map with the start disc of pages built. Runs a
 // RenderSystem_GL window under X.
-#include "TestEngine.h"
+#include "BenchSupport.h"
 
-#include "DataConnectSing.h"
-#include "DataConnector.h"
 #include "EditHistory.h"
 #include "HeightsEdit.h"
 #include "LayerPixelsEdit.h"
-#include "Stronicowanie.h"
 
 #include <Ogre.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <memory>
 #include <vector>
 
-namespace {
-
-struct ProjectMedia : testsupport::GlEngine {
-    using GlEngine::addProjectMedia;
-};
-
-double wallMs(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-void line(const char* what, double value, const char* unit, double target)
-{
-    std::printf("  %-58s %10.3f %-4s (target < %g%s)%s\n", what, value, unit, target, unit,
-                value < target ? "" : "  MISSED");
-}
-
-} // namespace
+using bench::line;
+using bench::median;
+using bench::wallMs;
 
 int main()
 {
-    if (!std::getenv("DISPLAY")) {
-        std::fprintf(stderr, "bench_history needs an X display (DISPLAY)\n");
-        return 1;
-    }
-    auto logs = std::make_unique<Ogre::LogManager>();
-    logs->createLog("bench_history.log", true, false, true);
-    auto root = std::make_unique<Ogre::Root>("", "", "");
-    root->loadPlugin(testsupport::pluginPath("RenderSystem_GL"));
-    root->loadPlugin(testsupport::pluginPath("Codec_STBI"));
-    Ogre::RenderSystem* gl = root->getRenderSystemByName("OpenGL Rendering Subsystem");
-    gl->setConfigOption("Full Screen", "No");
-    gl->setConfigOption("VSync", "No");
-    root->setRenderSystem(gl);
-    root->initialise(false);
-    Ogre::RenderWindow* window = root->createRenderWindow("bench history", 800, 600, false);
-    Ogre::SceneManager* scene = root->createSceneManager("DefaultSceneManager", "test");
-    Ogre::Camera* camera = scene->createCamera("FirstCamera");
-    scene->getRootSceneNode()->createChildSceneNode()->attachObject(camera);
-    window->addViewport(camera);
-    ProjectMedia::addProjectMedia();
-    Ogre::ResourceGroupManager::getSingleton().addResourceLocation(MEDIA_BUILD_DIR "/seed", "FileSystem", "General");
-    Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
-    DataConnectSing::getSingleton()->getDataConnector()->mSceneMgr = scene;
-    Ogre::SceneNode* kafle = scene->getRootSceneNode()->createChildSceneNode("Kafle");
-
-    auto ground = std::make_unique<Ogre::Stronicowanie>(kafle);
-    ground->loadTerrain("mapa.bin", 1000, 1000);
-    ground->loadLayers("terrain.png");
+    bench::GlBench engine("history");
+    engine.scene->getRootSceneNode()->createChildSceneNode()->attachObject(engine.camera);
+    engine.addWorldMedia();
+    auto ground = engine.loadDefaultGround(engine.createMapNode(), false);
     ground->dodajStrone(Ogre::Vector3(100, 0, 350));
+    Ogre::Root* root = engine.root.get();
     root->renderOneFrame();
 
     std::printf("bench_history (RenderSystem_GL, 800x600 window, radius-25 strokes at world (100, 350), medians)\n");
@@ -126,8 +74,5 @@ int main()
                      : "undo of a radius-25 paint stroke beyond the stroke's cost",
              std::max(0.0, median(undo) - strokeMs), "ms", 0.2);
     }
-    ground.reset();
-    root.reset();
-    logs.reset();
     return 0;
 }

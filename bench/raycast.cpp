@@ -2,7 +2,8 @@
 // scene figures standing on it, plus the other cast kinds the editor makes and what one cast is
 // made of. Uses a RenderSystem_GL window when DISPLAY is set (buffers as the editor has them:
 // GPU buffers with shadow copies), otherwise system-memory buffers.
-#include "TestEngine.h"
+#include "BenchSupport.h"
+#include "EveryTriangleCast.h"
 
 #include "Flags.h"
 #include "MyRaycast.h"
@@ -26,17 +27,9 @@ using Ogre::Vector3;
 constexpr float pageSize = 1000;
 constexpr int pageGrid = 16; // quads per page side: 17 x 17 = 289 vertices, 1536 indices
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-double percentile(std::vector<double> v, double q)
-{
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(q * (v.size() - 1) + 0.5))];
-}
+using bench::median;
+using bench::percentile;
+using testsupport::everyTriangleCast;
 
 // Median time of one call in microseconds over `runs` runs.
 double medianUs(int runs, const std::function<void()>& work)
@@ -144,54 +137,6 @@ Ogre::MeshPtr figureMesh()
     return makeMesh("figure", positions, indices);
 }
 
-// The cast as plainly described: every triangle of every examined entity through the engine's
-// test. The editor's caster must give exactly its answers.
-bool referenceCast(Ogre::SceneManager* scene, const Ogre::Ray& ray, unsigned maxHits, int mask, Vector3& result,
-                   Ogre::Entity*& entity)
-{
-    Ogre::RaySceneQuery* query = scene->createRayQuery(ray, 0xFFFFFFFF);
-    if (mask)
-        query->setQueryMask(mask);
-    query->setSortByDistance(true, 0);
-    const Ogre::RaySceneQueryResult& hits = query->execute();
-    bool found = false;
-    Ogre::Real closest = -1;
-    MeshInfo info;
-    for (size_t i = 0; i < hits.size(); ++i) {
-        if (found && hits[i].distance > closest)
-            break;
-        if (hits[i].movable && hits[i].movable->getMovableType() == "Entity") {
-            auto* candidate = static_cast<Ogre::Entity*>(hits[i].movable);
-            const Ogre::Node* node = candidate->getParentNode();
-            size_t vertexCount = 0, indexCount = 0;
-            Vector3* vertices = nullptr;
-            Ogre::uint32* indices = nullptr;
-            info.getMeshInformation(candidate->getMesh(), vertexCount, vertices, indexCount, indices,
-                                    node->_getDerivedPosition(), node->_getDerivedOrientation(), node->_getDerivedScale());
-            bool improved = false;
-            for (size_t k = 0; k + 2 < indexCount; k += 3) {
-                const auto t = Ogre::Math::intersects(ray, vertices[indices[k]], vertices[indices[k + 1]],
-                                                      vertices[indices[k + 2]], true, false);
-                if (t.first && (!found || t.second < closest)) {
-                    found = true;
-                    closest = t.second;
-                    improved = true;
-                }
-            }
-            if (improved) {
-                result = ray.getPoint(closest);
-                entity = candidate;
-            }
-            delete[] vertices;
-            delete[] indices;
-        }
-        if (i >= maxHits)
-            break;
-    }
-    scene->destroyQuery(query);
-    return found;
-}
-
 struct Engine {
     std::unique_ptr<Ogre::LogManager> logs;
     std::unique_ptr<Ogre::Root> root;
@@ -204,13 +149,7 @@ struct Engine {
         logs->createLog("bench.log", true, false, true);
         root = std::make_unique<Ogre::Root>("", "", "");
         if (std::getenv("DISPLAY")) {
-            root->loadPlugin(testsupport::pluginPath("RenderSystem_GL"));
-            Ogre::RenderSystem* gl = root->getRenderSystemByName("OpenGL Rendering Subsystem");
-            gl->setConfigOption("Full Screen", "No");
-            gl->setConfigOption("VSync", "No");
-            root->setRenderSystem(gl);
-            root->initialise(false);
-            root->createRenderWindow("bench raycast", 320, 240, false);
+            bench::startGl(*root, "bench raycast", 320, 240);
             kind = "RenderSystem_GL, shadowed GPU buffers";
         } else {
             buffers = std::make_unique<Ogre::DefaultHardwareBufferManager>();
@@ -291,7 +230,7 @@ int main()
             Ogre::Entity* entity = nullptr;
             Ogre::Entity* expectedEntity = nullptr;
             const bool hit = caster.raycastFromPoint(ray, point, entity);
-            const bool expectedHit = referenceCast(scene, ray, maxHits, mask, expected, expectedEntity);
+            const bool expectedHit = everyTriangleCast(scene, ray, maxHits, mask, expected, expectedEntity);
             hits += hit;
             differ += hit != expectedHit || point != expected || entity != expectedEntity;
             perRay.push_back(medianUs(runs, [&] {
@@ -300,7 +239,7 @@ int main()
                 else
                     caster.raycastFromPoint(ray, point);
             }));
-            perRayReference.push_back(medianUs(runs / 4, [&] { referenceCast(scene, ray, maxHits, mask, point, entity); }));
+            perRayReference.push_back(medianUs(runs / 4, [&] { everyTriangleCast(scene, ray, maxHits, mask, point, entity); }));
         }
         const auto slow = std::count_if(perRay.begin(), perRay.end(), [](double us) { return us >= 6; });
         std::printf("  %-44s median %6.1f us, p90 %6.1f us, max %6.1f us (%d of %zu mouse rays hit, %d at 6 us or more)\n",

@@ -1,130 +1,40 @@
 // Terrain paging figures: the start disc, page refreshes, material rebuilds, the frame that
 // crosses a cell border and the terrain's resident memory. Runs a RenderSystem_GL window under X.
-#include "TestEngine.h"
-
-#include "DataConnectSing.h"
-#include "DataConnector.h"
-#include "Stronicowanie.h"
+#include "BenchSupport.h"
 
 #include <Ogre.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <malloc.h>
-#include <random>
 #include <vector>
-#include <unistd.h>
 
-namespace {
-
-// Reaches the test fixture's media registration without running a test.
-struct ProjectMedia : testsupport::GlEngine {
-    using GlEngine::addProjectMedia;
-};
-
-double wallMs(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double threadCpuMs(const std::function<void()>& work)
-{
-    timespec a{}, b{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
-    work();
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
-    return (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-double residentMiB()
-{
-    std::ifstream statm("/proc/self/statm");
-    size_t size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-// Heap bytes in use (malloc'd, including large mapped blocks).
-double heapMiB()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return (info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
-}
-
-void line(const char* what, double value, const char* unit, double target)
-{
-    std::printf("  %-58s %10.3f %-4s (target < %g%s)%s\n", what, value, unit, target, unit,
-                value < target ? "" : "  MISSED");
-}
-
-} // namespace
+using bench::heapMiB;
+using bench::line;
+using bench::median;
+using bench::residentMiB;
+using bench::threadCpuMs;
+using bench::wallMs;
 
 int main()
 {
-    if (!std::getenv("DISPLAY")) {
-        std::fprintf(stderr, "bench_terrain needs an X display (DISPLAY)\n");
-        return 1;
-    }
-
-    auto logs = std::make_unique<Ogre::LogManager>();
-    logs->createLog("bench_terrain.log", true, false, true);
-    auto root = std::make_unique<Ogre::Root>("", "", "");
-    root->loadPlugin(testsupport::pluginPath("RenderSystem_GL"));
-    root->loadPlugin(testsupport::pluginPath("Codec_STBI"));
-    Ogre::RenderSystem* gl = root->getRenderSystemByName("OpenGL Rendering Subsystem");
-    gl->setConfigOption("Full Screen", "No");
-    gl->setConfigOption("VSync", "No");
-    root->setRenderSystem(gl);
-    root->initialise(false);
-    Ogre::RenderWindow* window = root->createRenderWindow("bench terrain", 800, 600, false);
-    Ogre::SceneManager* scene = root->createSceneManager("DefaultSceneManager", "test");
-    Ogre::Camera* camera = scene->createCamera("FirstCamera");
-    Ogre::SceneNode* cameraNode = scene->getRootSceneNode()->createChildSceneNode();
-    cameraNode->attachObject(camera);
-    cameraNode->setPosition(100, 600, 1350);
-    cameraNode->lookAt(Ogre::Vector3(100, 0, -2000), Ogre::Node::TS_WORLD);
-    camera->setNearClipDistance(1);
-    camera->setFarClipDistance(20000);
-    window->addViewport(camera);
-    scene->setAmbientLight(Ogre::ColourValue(0.6f, 0.6f, 0.6f));
+    bench::GlBench engine("terrain");
+    engine.overlookStart();
+    Ogre::SceneManager* scene = engine.scene;
     Ogre::Light* sun = scene->createLight("sun");
     sun->setType(Ogre::Light::LT_DIRECTIONAL);
     Ogre::SceneNode* sunNode = scene->getRootSceneNode()->createChildSceneNode();
     sunNode->setDirection(Ogre::Vector3(-1, -1, -0.5f).normalisedCopy(), Ogre::Node::TS_WORLD);
     sunNode->attachObject(sun);
-
-    ProjectMedia::addProjectMedia();
-    // The default world's heightmap and layer map, as a new working folder gets them.
-    Ogre::ResourceGroupManager::getSingleton().addResourceLocation(MEDIA_BUILD_DIR "/seed", "FileSystem", "General");
-    Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
+    engine.addWorldMedia();
+    Ogre::Root* root = engine.root.get();
     root->renderOneFrame();
 
-    DataConnectSing::getSingleton()->getDataConnector()->mSceneMgr = scene;
-    Ogre::SceneNode* kafle = scene->getRootSceneNode()->createChildSceneNode("Kafle");
+    Ogre::SceneNode* kafle = engine.createMapNode();
 
     std::printf("bench_terrain (RenderSystem_GL, 800x600 window, medians)\n");
 
     // Memory of the terrain on a fresh process: the two stores, then the first start disc.
     const double rssEngine = residentMiB(), heapEngine = heapMiB();
-    auto ground = std::make_unique<Ogre::Stronicowanie>(kafle);
-    ground->setAmbient(scene->getAmbientLight());
-    ground->loadTerrain("mapa.bin", 1000, 1000);
-    ground->loadLayers("terrain.png");
+    auto ground = engine.loadDefaultGround(kafle);
     const double rssStores = residentMiB(), heapStores = heapMiB();
     // The media every page shares (GPU programs, ground textures) are loaded once for all pages.
     Ogre::HighLevelGpuProgramManager::getSingleton().getByName("TerrainVP", "General")->load();
@@ -228,8 +138,5 @@ int main()
                 samples[0], samples[1], samples[2], samples[3], rssDisc);
     line("growth over the last 5,000 rebuilds", samples[3] - samples[1], "MiB", 1);
 
-    ground.reset();
-    root.reset();
-    logs.reset();
     return 0;
 }

@@ -2,7 +2,7 @@
 // slope samples, each also alone) and of the walking work of a frame with the player and the
 // default scene's three wandering figures all walking. RenderSystem_GL window (buffers as the
 // editor has them: GPU buffers with shadow copies); thread CPU time, medians.
-#include "TestEngine.h"
+#include "BenchSupport.h"
 
 #include "DataConnectSing.h"
 #include "DataConnector.h"
@@ -10,16 +10,11 @@
 #include "ListenerEntity.h"
 #include "Npc.h"
 #include "Player.h"
-#include "Stronicowanie.h"
 
 #include <Ogre.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
-#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -28,24 +23,8 @@ namespace {
 
 using Ogre::Vector3;
 
-struct ProjectMedia : testsupport::GlEngine {
-    using GlEngine::addProjectMedia;
-};
-
-double threadCpuUs(const std::function<void()>& work)
-{
-    timespec a{}, b{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
-    work();
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
-    return (b.tv_sec - a.tv_sec) * 1e6 + (b.tv_nsec - a.tv_nsec) / 1e3;
-}
-
-double percentile(std::vector<double> v, double q)
-{
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(q * (v.size() - 1) + 0.5))];
-}
+using bench::percentile;
+using bench::threadCpuUs;
 
 void line(const char* what, const std::vector<double>& us, double targetUs)
 {
@@ -73,46 +52,23 @@ const Wanderer wanderers[] = {
 
 int main()
 {
-    if (!std::getenv("DISPLAY")) {
-        std::fprintf(stderr, "bench_walk needs an X display (DISPLAY)\n");
-        return 1;
-    }
-    auto logs = std::make_unique<Ogre::LogManager>();
-    logs->createLog("bench_walk.log", true, false, true);
-    auto root = std::make_unique<Ogre::Root>("", "", "");
-    root->loadPlugin(testsupport::pluginPath("RenderSystem_GL"));
-    root->loadPlugin(testsupport::pluginPath("Codec_STBI"));
-    Ogre::RenderSystem* gl = root->getRenderSystemByName("OpenGL Rendering Subsystem");
-    gl->setConfigOption("Full Screen", "No");
-    gl->setConfigOption("VSync", "No");
-    root->setRenderSystem(gl);
-    root->initialise(false);
-    Ogre::RenderWindow* window = root->createRenderWindow("bench walk", 800, 600, false);
-    Ogre::SceneManager* scene = root->createSceneManager("DefaultSceneManager", "test");
-    Ogre::Camera* camera = scene->createCamera("FirstCamera");
+    bench::GlBench engine("walk");
+    Ogre::SceneManager* scene = engine.scene;
+    Ogre::Camera* camera = engine.camera;
     camera->setNearClipDistance(25);
     camera->setFarClipDistance(5000);
-    window->addViewport(camera);
     scene->setAmbientLight(Ogre::ColourValue(0.3f, 0.3f, 0.3f));
-
-    ProjectMedia::addProjectMedia();
-    Ogre::ResourceGroupManager::getSingleton().addResourceLocation(MEDIA_BUILD_DIR "/seed", "FileSystem", "General");
-    Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
-    DataConnector* data = DataConnectSing::getSingleton()->getDataConnector();
-    data->mSceneMgr = scene;
-    data->mCamera = camera;
+    engine.addWorldMedia();
 
     // The editor's start: the map node, the start disc, the player at (100, 0, 350).
-    Ogre::SceneNode* kafle = scene->getRootSceneNode()->createChildSceneNode("Kafle");
-    auto ground = std::make_unique<Ogre::Stronicowanie>(kafle);
-    ground->setAmbient(scene->getAmbientLight());
-    ground->loadTerrain("mapa.bin", 1000, 1000);
-    ground->loadLayers("terrain.png");
+    Ogre::SceneNode* kafle = engine.createMapNode();
+    DataConnectSing::getSingleton()->getDataConnector()->mCamera = camera;
+    auto ground = engine.loadDefaultGround(kafle);
     auto player = std::make_unique<Ogre::Player>(kafle);
     player->preparePlayerNode();
     player->setStartPosition(Vector3(100, 0, 350));
     ground->dodajStrone(player->getPlayerPosition());
-    root->renderOneFrame();
+    engine.root->renderOneFrame();
 
     std::printf("bench_walk (RenderSystem_GL, default world, start disc of %zu pages; thread CPU time)\n",
                 ground->lista.size());

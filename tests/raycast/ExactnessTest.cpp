@@ -2,6 +2,7 @@
 // answers must stay exactly those of testing every triangle: compared here bit for bit with a
 // plain cast over terrain-like pages far from the origin, figures and rays that pass through
 // shared corners and along edges, graze the surface or come from below.
+#include "EveryTriangleCast.h"
 #include "TestEngine.h"
 #include "TestMeshes.h"
 
@@ -16,53 +17,6 @@
 namespace {
 
 using Ogre::Vector3;
-
-// Every triangle of every examined entity through the engine's test.
-bool plainCast(Ogre::SceneManager* scene, const Ogre::Ray& ray, unsigned maxHits, int mask, Vector3& result,
-               Ogre::Entity*& entity)
-{
-    Ogre::RaySceneQuery* query = scene->createRayQuery(ray, 0xFFFFFFFF);
-    if (mask)
-        query->setQueryMask(mask);
-    query->setSortByDistance(true, 0);
-    const Ogre::RaySceneQueryResult& hits = query->execute();
-    bool found = false;
-    Ogre::Real closest = -1;
-    MeshInfo info;
-    for (size_t i = 0; i < hits.size(); ++i) {
-        if (found && hits[i].distance > closest)
-            break;
-        if (hits[i].movable && hits[i].movable->getMovableType() == "Entity") {
-            auto* candidate = static_cast<Ogre::Entity*>(hits[i].movable);
-            const Ogre::Node* node = candidate->getParentNode();
-            size_t vertexCount = 0, indexCount = 0;
-            Vector3* vertices = nullptr;
-            Ogre::uint32* indices = nullptr;
-            info.getMeshInformation(candidate->getMesh(), vertexCount, vertices, indexCount, indices,
-                                    node->_getDerivedPosition(), node->_getDerivedOrientation(), node->_getDerivedScale());
-            bool improved = false;
-            for (size_t k = 0; k + 2 < indexCount; k += 3) {
-                const auto t = Ogre::Math::intersects(ray, vertices[indices[k]], vertices[indices[k + 1]],
-                                                      vertices[indices[k + 2]], true, false);
-                if (t.first && (!found || t.second < closest)) {
-                    found = true;
-                    closest = t.second;
-                    improved = true;
-                }
-            }
-            if (improved) {
-                result = ray.getPoint(closest);
-                entity = candidate;
-            }
-            delete[] vertices;
-            delete[] indices;
-        }
-        if (i >= maxHits)
-            break;
-    }
-    scene->destroyQuery(query);
-    return found;
-}
 
 float relief(float x, float z) { return 40 * std::sin(x / 170) * std::cos(z / 230) + 15 * std::sin(x / 53 + z / 71); }
 
@@ -148,7 +102,8 @@ TEST_F(CastExactness, SameAnswersAsTestingEveryTriangle)
             Ogre::Entity* gotEntity = nullptr;
             Ogre::Entity* expectedEntity = nullptr;
             const bool hit = caster.raycastFromPoint(rays[r], got, gotEntity);
-            ASSERT_EQ(hit, plainCast(scene_, rays[r], s.maxHits, s.mask, expected, expectedEntity)) << "ray " << r;
+            ASSERT_EQ(hit, testsupport::everyTriangleCast(scene_, rays[r], s.maxHits, s.mask, expected, expectedEntity))
+                << "ray " << r;
             EXPECT_EQ(got, expected) << "ray " << r;
             EXPECT_EQ(gotEntity, expectedEntity) << "ray " << r;
             hits += hit;

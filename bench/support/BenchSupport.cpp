@@ -1,0 +1,152 @@
+#include "BenchSupport.h"
+
+#include "TestEngine.h"
+
+#include "DataConnectSing.h"
+#include "DataConnector.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <malloc.h>
+#include <string>
+#include <unistd.h>
+
+namespace bench {
+
+namespace {
+
+// Reaches the test fixture's media registration without running a test.
+struct ProjectMedia : testsupport::GlEngine {
+    using GlEngine::addProjectMedia;
+};
+
+timespec threadCpuNow()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now;
+}
+
+} // namespace
+
+double wallMs(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double threadCpuMs(const std::function<void()>& work)
+{
+    const timespec a = threadCpuNow();
+    work();
+    const timespec b = threadCpuNow();
+    return (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6;
+}
+
+double threadCpuUs(const std::function<void()>& work)
+{
+    const timespec a = threadCpuNow();
+    work();
+    const timespec b = threadCpuNow();
+    return (b.tv_sec - a.tv_sec) * 1e6 + (b.tv_nsec - a.tv_nsec) / 1e3;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+double percentile(std::vector<double> v, double q)
+{
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(q * (v.size() - 1) + 0.5))];
+}
+
+double residentMiB()
+{
+    std::ifstream statm("/proc/self/statm");
+    size_t size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double heapMiB()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return (info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+void line(const char* what, double value, const char* unit, double target)
+{
+    std::printf("  %-58s %10.3f %-4s (target < %g%s)%s\n", what, value, unit, target, unit,
+                value < target ? "" : "  MISSED");
+}
+
+Ogre::RenderWindow* startGl(Ogre::Root& root, const char* title, int width, int height)
+{
+    root.loadPlugin(testsupport::pluginPath("RenderSystem_GL"));
+    Ogre::RenderSystem* gl = root.getRenderSystemByName("OpenGL Rendering Subsystem");
+    gl->setConfigOption("Full Screen", "No");
+    gl->setConfigOption("VSync", "No");
+    root.setRenderSystem(gl);
+    root.initialise(false);
+    return root.createRenderWindow(title, width, height, false);
+}
+
+GlBench::GlBench(const char* name)
+{
+    if (!std::getenv("DISPLAY")) {
+        std::fprintf(stderr, "bench_%s needs an X display (DISPLAY)\n", name);
+        std::exit(1);
+    }
+    logs = std::make_unique<Ogre::LogManager>();
+    logs->createLog(std::string("bench_") + name + ".log", true, false, true);
+    root = std::make_unique<Ogre::Root>("", "", "");
+    root->loadPlugin(testsupport::pluginPath("Codec_STBI"));
+    window = startGl(*root, (std::string("bench ") + name).c_str(), 800, 600);
+    scene = root->createSceneManager("DefaultSceneManager", "test");
+    camera = scene->createCamera("FirstCamera");
+    window->addViewport(camera);
+}
+
+void GlBench::overlookStart()
+{
+    Ogre::SceneNode* cameraNode = scene->getRootSceneNode()->createChildSceneNode();
+    cameraNode->attachObject(camera);
+    cameraNode->setPosition(100, 600, 1350);
+    cameraNode->lookAt(Ogre::Vector3(100, 0, -2000), Ogre::Node::TS_WORLD);
+    camera->setNearClipDistance(1);
+    camera->setFarClipDistance(20000);
+    scene->setAmbientLight(Ogre::ColourValue(0.6f, 0.6f, 0.6f));
+}
+
+void GlBench::addWorldMedia()
+{
+    ProjectMedia::addProjectMedia();
+    Ogre::ResourceGroupManager::getSingleton().addResourceLocation(MEDIA_BUILD_DIR "/seed", "FileSystem", "General");
+    Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
+}
+
+Ogre::SceneNode* GlBench::createMapNode()
+{
+    DataConnectSing::getSingleton()->getDataConnector()->mSceneMgr = scene;
+    return scene->getRootSceneNode()->createChildSceneNode("Kafle");
+}
+
+std::unique_ptr<Ogre::Stronicowanie> GlBench::loadDefaultGround(Ogre::SceneNode* kafle, bool sceneAmbient)
+{
+    auto ground = std::make_unique<Ogre::Stronicowanie>(kafle);
+    if (sceneAmbient)
+        ground->setAmbient(scene->getAmbientLight());
+    ground->loadTerrain("mapa.bin", 1000, 1000);
+    ground->loadLayers("terrain.png");
+    return ground;
+}
+
+} // namespace bench

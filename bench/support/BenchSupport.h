@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Stronicowanie.h"
+
+#include <Ogre.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace bench {
+
+// Wall time of one call of `work`, in milliseconds.
+double wallMs(const std::function<void()>& work);
+// CPU time the calling thread spends in `work`, in milliseconds / microseconds.
+double threadCpuMs(const std::function<void()>& work);
+double threadCpuUs(const std::function<void()>& work);
+
+double median(std::vector<double> v);
+// The sample at rank q (0 to 1) of the sorted samples, the nearest rank.
+double percentile(std::vector<double> v, double q);
+
+// The process's resident memory and its heap bytes in use (malloc'd, including large mapped blocks).
+double residentMiB();
+double heapMiB();
+
+// One figure with its target: "  what  value unit (target < t unit)", marked MISSED when not below.
+void line(const char* what, double value, const char* unit, double target);
+
+// Loads RenderSystem_GL into `root` (windowed, no vertical sync), initialises the root and
+// opens a window of width x height.
+Ogre::RenderWindow* startGl(Ogre::Root& root, const char* title, int width, int height);
+
+// The engine as the editor's benches run it: a root logging to bench_<name>.log with
+// RenderSystem_GL and Codec_STBI, an 800 x 600 window "bench <name>", the scene manager "test"
+// and the camera "FirstCamera" (on no node yet) on a viewport filling the window. Ends the
+// program with a message when no X display is set.
+class GlBench {
+public:
+    explicit GlBench(const char* name);
+
+    // Camera high above the start looking north over the start disc (near 1, far 20000) and a
+    // grey ambient light of 0.6, as the terrain benches draw the world.
+    void overlookStart();
+    // The project's media and the default world's seed files (heightmap, layer map) in
+    // "General", all groups initialised.
+    void addWorldMedia();
+    // Puts the scene manager in the shared record and makes the pages' parent node "Kafle".
+    Ogre::SceneNode* createMapNode();
+    // The default world's ground under `kafle`: the 1000 x 1000 heightmap "mapa.bin" and layer
+    // map "terrain.png" loaded, no page built. Its pages take the scene's ambient light when
+    // `sceneAmbient` is set, otherwise the ground's own default.
+    std::unique_ptr<Ogre::Stronicowanie> loadDefaultGround(Ogre::SceneNode* kafle, bool sceneAmbient = true);
+
+    std::unique_ptr<Ogre::LogManager> logs;
+    std::unique_ptr<Ogre::Root> root;
+    Ogre::RenderWindow* window = nullptr;
+    Ogre::SceneManager* scene = nullptr;
+    Ogre::Camera* camera = nullptr;
+};
+
+} // namespace bench

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <Ogre.h>
+
+namespace testsupport {
+
+// The editor's ray cast as plainly described: the engine's box query (sorted by distance, masked
+// when `mask` is not 0), then every triangle of every examined entity through the engine's
+// ray-triangle test; at most maxHits + 1 entities are examined, and none beyond the closest hit.
+// The editor's caster must give exactly its answers. `result` and `entity` are set on a hit.
+bool everyTriangleCast(Ogre::SceneManager* scene, const Ogre::Ray& ray, unsigned maxHits, int mask,
+                       Ogre::Vector3& result, Ogre::Entity*& entity);
+
+} // namespace testsupport
