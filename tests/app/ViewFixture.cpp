@@ -59,18 +59,6 @@ void ViewedApp::chooseMode(const char* button)
     app_->inter->clickMenu(app_->mGUI->findWidget<MyGUI::Button>(button));
 }
 
-OIS::MouseEvent ViewedApp::at(int x, int y, bool leftDown)
-{
-    states.emplace_back();
-    OIS::MouseState& state = states.back();
-    state.width = 1024;
-    state.height = 768;
-    state.X.abs = x;
-    state.Y.abs = y;
-    state.buttons = leftDown ? 1 : 0;
-    return OIS::MouseEvent(app_->mMouse, state);
-}
-
 bool ViewedApp::click(int x, int y, OIS::MouseButtonID button)
 {
     app_->mouseMoved(at(x, y));

@@ -3,10 +3,10 @@
 #include "AppFixture.h"
 
 #include "DataConnector.h"
+#include "MouseEvents.h"
 
 #include <OgreVector.h>
 
-#include <list>
 #include <vector>
 
 // The started editor looking at the ground near the start, with helpers that act as the mouse
@@ -17,8 +17,7 @@ protected:
 
     void lookFrom(const Ogre::Vector3& eye, const Ogre::Vector3& target);
     void chooseMode(const char* button);
-    // The event refers to its state, which must outlive it: the fixture keeps every one.
-    OIS::MouseEvent at(int x, int y, bool leftDown = false);
+    OIS::MouseEvent at(int x, int y, bool leftDown = false) { return events.at(x, y, leftDown, app_->mMouse); }
     // The pointer goes to (x, y) over the 3D view, then a button is released there.
     bool click(int x, int y, OIS::MouseButtonID button);
     Ogre::Vector3 groundUnder(int x, int y);
@@ -28,5 +27,5 @@ protected:
     Ogre::Entity* crateAt(const Ogre::Vector3& foot, const std::string& name = "crate");
     DataConnector* data() { return app_->getDataConnector(); }
 
-    std::list<OIS::MouseState> states;
+    testsupport::MouseEvents events{1024, 768};
 };

@@ -6,16 +6,6 @@
 
 namespace brushtest {
 
-void BrushFixture::SetUp()
-{
-    TerrainGl::SetUp();
-    if (HasFatalFailure())
-        return;
-    ground = std::make_unique<Ogre::Stronicowanie>(kafle_);
-    ground->loadTerrain("mapa.bin", 1000, 1000);
-    ground->loadLayers("terrain.png");
-}
-
 int BrushFixture::channel(long x, long y, int layer)
 {
     const Ogre::ColourValue c = ground->getLayersTexturesPtr()->map.getColourAt(x, y, 0);

@@ -1,20 +1,13 @@
 #pragma once
 
-#include "TerrainGl.h"
-
-#include "Stronicowanie.h"
-
-#include <memory>
+#include "GroundGl.h"
 
 namespace brushtest {
 
-// The page manager on a flat 1000 x 1000 heightmap (height 0) and the reference layer map, in a
-// RenderSystem_GL window. Pages are built only when a test asks for them.
-class BrushFixture : public terraintest::TerrainGl {
+// The page manager on a flat map (height 0) with helpers to read and paint it and to build and
+// hit its pages.
+class BrushFixture : public terraintest::GroundGl {
 protected:
-    void SetUp() override;
-    void releaseEngineObjects() override { ground.reset(); }
-
     short height(long column, long row) { return ground->getTerrainPtr()->getPixel(column, row); }
     // Layer-map pixel as 0..255 bytes.
     int channel(long x, long y, int layer);
@@ -24,8 +17,6 @@ protected:
     void buildStartDisc();
     // Nearest ground point straight below (x, z), from far above.
     bool groundBelow(float x, float z, Ogre::Vector3& hit);
-
-    std::unique_ptr<Ogre::Stronicowanie> ground;
 };
 
 } // namespace brushtest

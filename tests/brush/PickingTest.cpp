@@ -2,13 +2,13 @@
 
 #include "Flags.h"
 #include "MouseActions.h"
+#include "MouseEvents.h"
 #include "MyMovableObject.h"
 
 #include <OgreEntity.h>
 #include <OgreMeshManager.h>
 
 #include <functional>
-#include <list>
 #include <stdexcept>
 #include <string>
 
@@ -45,17 +45,7 @@ protected:
         scene_->_updateSceneGraph(camera_);
     }
 
-    // The event refers to its state, which must outlive it: the fixture keeps every one.
-    OIS::MouseEvent at(int x, int y)
-    {
-        states.emplace_back();
-        OIS::MouseState& state = states.back();
-        state.width = 640;
-        state.height = 480;
-        state.X.abs = x;
-        state.Y.abs = y;
-        return OIS::MouseEvent(nullptr, state);
-    }
+    OIS::MouseEvent at(int x, int y) { return events.at(x, y); }
 
     // Where the ray under the mouse meets the flat ground.
     Vector3 groundUnder(int x, int y)
@@ -90,7 +80,7 @@ protected:
     }
 
     Ogre::MouseActions mouse;
-    std::list<OIS::MouseState> states;
+    testsupport::MouseEvents events{640, 480};
 };
 
 TEST_F(Picking, WindowCornersAreTheViewportCorners)

@@ -1,7 +1,7 @@
 // The generated world meshes, loaded the way the editor loads them: from the project's media
 // folders through resource group "General", drawn by RenderSystem_GL.
 
-#include "TestEngine.h"
+#include "GlMediaEngine.h"
 
 #include <OgreAnimation.h>
 #include <OgreBone.h>
@@ -40,15 +40,13 @@ const MeshCase kMeshes[] = {
 
 const char* const kGenerator = PROJECT_BUILD_DIR "/tools/meshgen/meshgen";
 
-class MeshesTest : public testsupport::GlEngine {
+class MeshesTest : public testsupport::GlMediaEngine {
 protected:
     void SetUp() override
     {
-        GlEngine::SetUp();
+        GlMediaEngine::SetUp();
         if (HasFatalFailure())
             return;
-        addProjectMedia();
-        Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
         scene_->setAmbientLight(Ogre::ColourValue(0.35f, 0.35f, 0.38f));
         Ogre::Light* sun = scene_->createLight("sun");
         sun->setType(Ogre::Light::LT_DIRECTIONAL);

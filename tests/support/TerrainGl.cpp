@@ -29,20 +29,20 @@ bool LogCapture::contains(const std::string& text) const
     return false;
 }
 
-void TerrainGl::SetUp()
+void TerrainGl::addMedia()
 {
-    GlEngine::SetUp();
-    if (HasFatalFailure())
-        return;
     Ogre::MeshManager::getSingleton().setBoundsPaddingFactor(0);
-    addProjectMedia();
-
     folder_ = std::make_unique<MediaFolder>();
     folder_->writeHeightmap("mapa.bin", 1000, 1000, [](long, long) { return short(0); });
     folder_->writeImage("terrain.png", 1000, 1000, layerColour);
     folder_->registerInGeneral();
-    Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
+}
 
+void TerrainGl::SetUp()
+{
+    GlMediaEngine::SetUp();
+    if (HasFatalFailure())
+        return;
     DataConnectSing::getSingleton()->getDataConnector()->mSceneMgr = scene_;
     kafle_ = scene_->getRootSceneNode()->createChildSceneNode("Kafle");
 }
@@ -51,7 +51,7 @@ void TerrainGl::TearDown()
 {
     releaseEngineObjects();
     DataConnectSing::getSingleton()->getDataConnector()->mSceneMgr = nullptr;
-    GlEngine::TearDown();
+    GlMediaEngine::TearDown();
     folder_.reset();
 }
 

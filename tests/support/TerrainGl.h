@@ -1,7 +1,7 @@
 #pragma once
 
+#include "GlMediaEngine.h"
 #include "TerrainMedia.h"
-#include "TestEngine.h"
 
 #include "LayersTextures.h"
 #include "Terrain.h"
@@ -25,8 +25,9 @@ public:
 // A RenderSystem_GL window with the project's media, a scratch folder holding a flat 1000 x 1000
 // "mapa.bin" and a 1000 x 1000 "terrain.png" (colours from layerColour), the scene manager in the
 // shared record and the page parent node "Kafle".
-class TerrainGl : public testsupport::GlEngine {
+class TerrainGl : public testsupport::GlMediaEngine {
 protected:
+    void addMedia() override;
     void SetUp() override;
     void TearDown() override;
     // Runs before the test's engine objects go, while the root is still alive.

@@ -1,6 +1,4 @@
-#include "TerrainGl.h"
-
-#include "Stronicowanie.h"
+#include "GroundGl.h"
 
 #include <OgreEntity.h>
 #include <OgreMeshManager.h>
@@ -42,19 +40,8 @@ Cells joined(Cells a, const Cells& b)
     return a;
 }
 
-class PageManagerTest : public terraintest::TerrainGl {
+class PageManagerTest : public terraintest::GroundGl {
 protected:
-    void SetUp() override
-    {
-        TerrainGl::SetUp();
-        if (HasFatalFailure())
-            return;
-        ground = std::make_unique<Ogre::Stronicowanie>(kafle_);
-        ground->loadTerrain("mapa.bin", 1000, 1000);
-        ground->loadLayers("terrain.png");
-    }
-    void releaseEngineObjects() override { ground.reset(); }
-
     Cells listed()
     {
         Cells cells;
@@ -71,8 +58,6 @@ protected:
         return scene_->hasEntity("GroundEntity" + id) || scene_->hasSceneNode("gr" + id) || hasMesh("ground" + id) ||
                hasMaterial("Mat" + id) || hasTexture("AlphaBlendTexture" + id);
     }
-
-    std::unique_ptr<Ogre::Stronicowanie> ground;
 };
 
 TEST_F(PageManagerTest, StartBuildsTheSixtyNinePageDiscInGridOrder)

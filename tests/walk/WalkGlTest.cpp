@@ -1,6 +1,8 @@
 // The walks driven by real rendering, and the player on the default world's terrain.
 #include "WalkWorld.h"
 
+#include "GlMediaEngine.h"
+
 #include "DataConnectSing.h"
 #include "DataConnector.h"
 #include "Flags.h"
@@ -23,17 +25,18 @@ using walktest::WalkWorld;
 
 // A RenderSystem_GL window with the project's media, the editor's kind of camera (unattached,
 // "FirstCamera") and the shared record pointing at both.
-class WalkGl : public testsupport::GlEngine {
+class WalkGl : public testsupport::GlMediaEngine {
 protected:
+    // The default world's heightmap and layer map, as a new working folder gets them.
+    void addMedia() override
+    {
+        Ogre::ResourceGroupManager::getSingleton().addResourceLocation(MEDIA_BUILD_DIR "/seed", "FileSystem", "General");
+    }
     void SetUp() override
     {
-        GlEngine::SetUp();
+        GlMediaEngine::SetUp();
         if (HasFatalFailure())
             return;
-        addProjectMedia();
-        // The default world's heightmap and layer map, as a new working folder gets them.
-        Ogre::ResourceGroupManager::getSingleton().addResourceLocation(MEDIA_BUILD_DIR "/seed", "FileSystem", "General");
-        Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
         camera_ = scene_->createCamera("FirstCamera");
         camera_->setNearClipDistance(5);
         viewport_->setCamera(camera_);

@@ -4,23 +4,9 @@
 
 void WindowsFixture::SetUp()
 {
-    GlEngine::SetUp();
+    GuiEngine::SetUp();
     if (HasFatalFailure())
         return;
-    screen_ = root_->createRenderWindow("windows test", 1024, 768, false);
-    screen_->addViewport(camera_);
-    addProjectMedia();
-    addMedia();
-    Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
-
-    platform_ = std::make_unique<MyGUI::OgrePlatform>();
-    MyGUI::LogManager::getInstance().setSTDOutputEnabled(false);
-    platform_->initialise(screen_, scene_, "General", "");
-    gui_ = std::make_unique<MyGUI::Gui>();
-    gui_->initialise("MyGUI_Core.xml");
-    for (const char* layout : {"main.layout", "menubar.layout", "objectinfo.layout", "lightinfo.layout"})
-        MyGUI::LayoutManager::getInstance().loadLayout(layout);
-
     DataConnector* shared = DataConnectSing::getSingleton()->getDataConnector();
     shared->mSceneMgr = scene_;
     shared->mCamera = camera_;
@@ -35,32 +21,7 @@ void WindowsFixture::TearDown()
     // The panel's texture belongs to the GUI's render manager: the interface goes first.
     inter_.reset();
     releaseEngineObjects();
-    if (gui_) {
-        gui_->shutdown();
-        gui_.reset();
-    }
-    if (platform_) {
-        platform_->shutdown();
-        platform_.reset();
-    }
-    GlEngine::TearDown();
-}
-
-void WindowsFixture::clickAt(int x, int y)
-{
-    auto& input = MyGUI::InputManager::getInstance();
-    input.injectMouseMove(x, y, 0);
-    renderFrames(1);
-    input.injectMousePress(x, y, MyGUI::MouseButton::Left);
-    renderFrames(1);
-    input.injectMouseRelease(x, y, MyGUI::MouseButton::Left);
-    renderFrames(1);
-}
-
-void WindowsFixture::click(MyGUI::Widget* w)
-{
-    const MyGUI::IntCoord c = w->getAbsoluteCoord();
-    clickAt(c.left + c.width / 2, c.top + c.height / 2);
+    GuiEngine::TearDown();
 }
 
 void WindowsFixture::type(MyGUI::EditBox* edit, const std::string& text)

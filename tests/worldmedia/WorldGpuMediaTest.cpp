@@ -1,7 +1,7 @@
 // The world's GPU media on RenderSystem_GL: terrain programs and their contract with the page
 // material, the 3D pointer's material, the blur compositor and the ground textures.
 
-#include "TestEngine.h"
+#include "GlMediaEngine.h"
 
 #include <algorithm>
 #include <array>
@@ -33,17 +33,8 @@ Rgb meanColour(const Ogre::Image& image, size_t x0, size_t y0, size_t x1, size_t
 
 const char* const kGroundTextures[] = {"Dirt.jpg", "terr_rock6.jpg", "grass_1024.jpg"};
 
-class WorldGpuMedia : public testsupport::GlEngine {
+class WorldGpuMedia : public testsupport::GlMediaEngine {
 protected:
-    void SetUp() override
-    {
-        GlEngine::SetUp();
-        if (HasFatalFailure())
-            return;
-        addProjectMedia();
-        Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
-    }
-
     Ogre::Image screen()
     {
         Ogre::Image image;
