@@ -40,8 +40,9 @@ TEST_F(InterfaceTest, ModeButtonsSetModeLayerAndSheet)
         EXPECT_EQ(data()->freeMode, c.mode) << c.button;
         EXPECT_EQ(ground->getSelectedLayer(), c.layer) << c.button;
         EXPECT_EQ(widget<MyGUI::TabControl>("tabs")->getIndexSelected(), c.sheet) << c.button;
-        if (std::string(c.button) == "button2")
+        if (std::string(c.button) == "button2") {
             EXPECT_EQ(widget<MyGUI::ComboBox>("tb2/select")->getIndexSelected(), 0u);
+        }
     }
     app_->inter->tb2Select(widget<MyGUI::ComboBox>("tb2/select"), 2);
     EXPECT_EQ(ground->getSelectedLayer(), 3);

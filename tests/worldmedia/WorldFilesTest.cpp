@@ -210,6 +210,16 @@ TEST(WorldSceneFile, IsADotSceneOfNamedObjectsOnTheGround)
         p->QueryDoubleAttribute("x", &x);
         p->QueryDoubleAttribute("y", &y);
         p->QueryDoubleAttribute("z", &z);
+        // A lamp group's node holds its light up at the lamp's head; its post, on the first
+        // child node, is what stands on the ground.
+        if (!node->FirstChildElement("entity") && node->FirstChildElement("light")) {
+            const TiXmlElement* post = node->FirstChildElement("node");
+            ASSERT_NE(post, nullptr) << node->Attribute("name");
+            ASSERT_NE(post->FirstChildElement("entity"), nullptr) << node->Attribute("name");
+            double below = 0;
+            post->FirstChildElement("position")->QueryDoubleAttribute("y", &below);
+            y += below;
+        }
         EXPECT_NEAR(y, map.ground(static_cast<float>(x), static_cast<float>(z)), 1.0) << node->Attribute("name");
     }
     EXPECT_GE(groups, 5);
