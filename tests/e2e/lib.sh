@@ -66,6 +66,15 @@ wait_ready() {
     fail "start-up did not finish"
 }
 
+# Starts the editor, accepts the configuration dialog and waits for start-up to end (wait_ready's
+# arguments); sets `window` to the render window.
+open_editor() {
+    start_editor
+    answer_dialog Accept
+    window=$(wait_window "OGRE Render Window" 60) || fail "no render window after Accept"
+    wait_ready "$@"
+}
+
 # Waits for the editor to end (up to $1 seconds) and sets EXIT_STATUS to its exit status.
 # (Not a command substitution: only this shell can wait for its own child.)
 wait_exit() {

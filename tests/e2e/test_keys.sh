@@ -2,10 +2,7 @@
 # Keys as a user presses them: R shows the wireframe, Print Screen saves a screenshot, Escape ends.
 source "$(dirname "$0")/lib.sh"
 
-start_editor
-answer_dialog Accept
-window=$(wait_window "OGRE Render Window" 60) || fail "no render window after Accept"
-wait_ready
+open_editor
 xdotool mousemove --window "$window" 600 450
 sleep 1
 

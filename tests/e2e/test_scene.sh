@@ -29,10 +29,7 @@ ground_height() {
 }
 loader_errors() { grep -c "\[DotSceneLoader\] Error" "$WORLD/Ogre.log"; }
 
-start_editor
-answer_dialog Accept
-window=$(wait_window "OGRE Render Window" 60) || fail "no render window after Accept"
-wait_ready 120 0.5
+open_editor 120 0.5
 xdotool mousemove --window "$window" 600 450
 
 # The wandering figures move while nothing else does (the player stands, the camera is still).
@@ -100,10 +97,7 @@ wait_exit 30
 [ "$EXIT_STATUS" -eq 0 ] || fail "Escape ended the editor with status $EXIT_STATUS"
 
 # Start again on the same working folder: the House is loaded back, and a new save keeps it in place.
-start_editor
-answer_dialog Accept
-window=$(wait_window "OGRE Render Window" 60) || fail "no render window on the second start"
-wait_ready
+open_editor
 [ "$(loader_errors)" -eq 0 ] || fail "loading the saved scene logged errors: $(grep DotSceneLoader "$WORLD/Ogre.log")"
 xdotool mousemove --window "$window" 600 450
 sleep 1

@@ -15,13 +15,27 @@ changed_pixels() {
     convert "$2" -crop "$3" +repage "$WORLD/region-b.png"
     compare -metric AE -fuzz 5% "$WORLD/region-a.png" "$WORLD/region-b.png" null: 2>&1 | cut -d' ' -f1 | cut -d. -f1
 }
+# Clicks the object under (x, y), right-clicks it and checks that the window in region $3 came up
+# (its light client area covering the 3D view); prints the screenshot. Left Ctrl is held by the
+# caller, so that the mouse does not turn the camera.
+open_properties() {
+    local plain shown
+    xdotool mousemove --window "$window" $1 $2
+    sleep 1
+    plain=$(print_screen)
+    xdotool click 1
+    sleep 1
+    xdotool click 3
+    sleep 1
+    shown=$(print_screen)
+    above "$(brightness "$shown" "$3")" "$(awk -v b="$(brightness "$plain" "$3")" 'BEGIN { print b + 0.2 }')" ||
+        fail "a right click on the selected $4 opened no window (see $shown)"
+    echo "$shown"
+}
 # Mean red minus mean green of a region: above 0 where the house's roof tiles are.
 reddish() { convert "$1" -crop "$2" +repage -format '%[fx:mean.r - mean.g]' info:; }
 
-start_editor
-answer_dialog Accept
-window=$(wait_window "OGRE Render Window" 60) || fail "no render window after Accept"
-wait_ready
+open_editor
 xdotool mousemove --window "$window" 600 600
 sleep 1
 start=$(print_screen)
@@ -41,18 +55,9 @@ houses_before=$(grep -c 'house.mesh' "$WORLD/Media/scene.xml")
 xdotool keydown Control_L
 xdotool mousemove --window "$window" $edit_objects click 1
 sleep 1
-xdotool mousemove --window "$window" $house
-sleep 1
-plain=$(print_screen)
-xdotool click 1
-sleep 1
-xdotool click 3
-sleep 1
+shown=$(open_properties $house "$window_w3" house) || exit 1
 xdotool keyup Control_L
-shown=$(print_screen)
 cp "$shown" "$ARTIFACTS/windows-object.jpg"
-above "$(brightness "$shown" "$window_w3")" "$(awk -v b="$(brightness "$plain" "$window_w3")" 'BEGIN { print b + 0.2 }')" ||
-    fail "a right click on the selected house opened no object window (see $ARTIFACTS/windows-object.jpg)"
 # Its first line shows the name: text there, where the window's plain background was.
 name_row=262x20+743+99
 above "$(contrast "$shown" "$name_row")" 0.1 || fail "the object window shows no name (see $ARTIFACTS/windows-object.jpg)"
@@ -101,10 +106,7 @@ wait_exit 30
 [ "$EXIT_STATUS" -eq 0 ] || fail "Escape ended the editor with status $EXIT_STATUS"
 
 # Started again on the same working folder, the house stays gone.
-start_editor
-answer_dialog Accept
-window=$(wait_window "OGRE Render Window" 60) || fail "no render window at the second start"
-wait_ready
+open_editor
 xdotool mousemove --window "$window" 600 600
 sleep 1
 again=$(print_screen)
@@ -141,19 +143,9 @@ xdotool mousemove --window "$window" 64 "$(template_y OtherObjects LampPost.oxml
 sleep 0.5
 xdotool mousemove --window "$window" $insert_button click 1
 sleep 1
-xdotool mousemove --window "$window" $post
-sleep 1
-plain=$(print_screen)
-cp "$plain" "$ARTIFACTS/windows-lamp.jpg"
-xdotool click 1
-sleep 1
-xdotool click 3
-sleep 1
+shown=$(open_properties $post "$window_w4" "lamp post") || exit 1
 xdotool keyup Control_L
-shown=$(print_screen)
 cp "$shown" "$ARTIFACTS/windows-light.jpg"
-above "$(brightness "$shown" "$window_w4")" "$(awk -v b="$(brightness "$plain" "$window_w4")" 'BEGIN { print b + 0.2 }')" ||
-    fail "a right click on the selected lamp post opened no light window (see $ARTIFACTS/windows-light.jpg)"
 
 type_into $range_edit 1500
 type_into $linear_edit 0.003
