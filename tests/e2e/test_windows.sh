@@ -32,6 +32,8 @@ open_properties() {
         fail "a right click on the selected $4 opened no window (see $shown)"
     echo "$shown"
 }
+# Clicks at each (x, y) in turn, waiting a second after each.
+click_each() { while [ $# -ge 2 ]; do xdotool mousemove --window "$window" $1 $2 click 1; sleep 1; shift 2; done; }
 # Mean red minus mean green of a region: above 0 where the house's roof tiles are.
 reddish() { convert "$1" -crop "$2" +repage -format '%[fx:mean.r - mean.g]' info:; }
 
@@ -94,10 +96,8 @@ cp "$deleted" "$ARTIFACTS/windows-object-deleted.jpg"
 above "$(brightness "$grown" "$window_w3")" "$(awk -v b="$(brightness "$deleted" "$window_w3")" 'BEGIN { print b + 0.2 }')" ||
     fail "Delete left the object window open"
 
-xdotool mousemove --window "$window" $terrain_tab click 1
-sleep 0.5
-xdotool mousemove --window "$window" $save_button click 1
-sleep 3
+click_each $terrain_tab $save_button
+sleep 2
 houses_after=$(grep -c 'house.mesh' "$WORLD/Media/scene.xml")
 [ "$houses_after" -eq $((houses_before - 1)) ] || fail "the saved scene has $houses_after houses, not $((houses_before - 1))"
 
@@ -131,18 +131,7 @@ type_into() {
     sleep 0.3
 }
 xdotool keydown Control_L
-xdotool mousemove --window "$window" $edit_objects click 1
-sleep 1
-xdotool mousemove --window "$window" $open_ground click 1
-sleep 1
-xdotool mousemove --window "$window" $object_sets click 1
-sleep 1
-xdotool mousemove --window "$window" $other_objects click 1
-sleep 1
-xdotool mousemove --window "$window" 64 "$(template_y OtherObjects LampPost.oxml)" click 1
-sleep 0.5
-xdotool mousemove --window "$window" $insert_button click 1
-sleep 1
+click_each $edit_objects $open_ground $object_sets $other_objects 64 "$(template_y OtherObjects LampPost.oxml)" $insert_button
 shown=$(open_properties $post "$window_w4" "lamp post") || exit 1
 xdotool keyup Control_L
 cp "$shown" "$ARTIFACTS/windows-light.jpg"
@@ -150,12 +139,8 @@ cp "$shown" "$ARTIFACTS/windows-light.jpg"
 type_into $range_edit 1500
 type_into $linear_edit 0.003
 type_into $quadratic_edit 0.00003
-xdotool mousemove --window "$window" $range_set click 1
-sleep 1
-xdotool mousemove --window "$window" $terrain_tab click 1
-sleep 0.5
-xdotool mousemove --window "$window" $save_button click 1
-sleep 3
+click_each $range_set $terrain_tab $save_button
+sleep 2
 grep -A5 '<light name="LampPost_Point"' "$WORLD/Media/scene.xml" |
     grep -q '<lightAttenuation range="1500" constant="1" linear="0.003000000" quadratic="0.000030000" />' ||
     fail "the typed range was not saved: $(grep -A5 '<light name="LampPost_Point"' "$WORLD/Media/scene.xml")"
@@ -163,12 +148,7 @@ grep -A5 '<light name="LampPost_Point"' "$WORLD/Media/scene.xml" |
 # behind the player again).
 saved_ok="512 579"; light_close="964 636"; walk_item="31 13"
 xdotool keydown Control_L
-xdotool mousemove --window "$window" $saved_ok click 1
-sleep 0.5
-xdotool mousemove --window "$window" $light_close click 1
-sleep 0.5
-xdotool mousemove --window "$window" $walk_item click 1
-sleep 0.5
+click_each $saved_ok $light_close $walk_item
 xdotool keyup Control_L
 xdotool mousemove --window "$window" 600 600
 sleep 1
