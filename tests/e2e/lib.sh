@@ -126,6 +126,14 @@ template_y() {
     echo $(( 178 + 18 * (n - 1) ))
 }
 
+# Pixels that differ by more than a fuzz ($4, default 0%) between two screenshots inside a
+# region WxH+X+Y.
+changed() {
+    convert "$1" -crop "$3" +repage "$WORLD/region-a.png"
+    convert "$2" -crop "$3" +repage "$WORLD/region-b.png"
+    compare -metric AE -fuzz "${4:-0%}" "$WORLD/region-a.png" "$WORLD/region-b.png" null: 2>&1 | cut -d' ' -f1 | cut -d. -f1
+}
+
 # Mean brightness (0..1) of a region WxH+X+Y of an image.
 brightness() { convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info:; }
 # Standard deviation of brightness in a region: 0 for a uniform area.

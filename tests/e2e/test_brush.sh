@@ -39,12 +39,6 @@ strokes() {
 # A screenshot with the pointer resting over the tool window, out of the compared regions.
 snap() { import -window "$window" "$ARTIFACTS/brush-$1.png" || fail "no screenshot"; echo "$ARTIFACTS/brush-$1.png"; }
 REST="150 330"
-# Pixels that differ between two screenshots inside a region WxH+X+Y.
-changed() {
-    convert "$1" -crop "$3" +repage "$WORLD/region-a.png"
-    convert "$2" -crop "$3" +repage "$WORLD/region-b.png"
-    compare -metric AE "$WORLD/region-a.png" "$WORLD/region-b.png" null: 2>&1 | cut -d' ' -f1 | cut -d. -f1
-}
 
 start_editor
 answer_dialog Accept

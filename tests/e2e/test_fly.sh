@@ -12,12 +12,6 @@ wait_ready
 
 # Holds a key for the given seconds with the pointer resting in the 3D view.
 hold() { xdotool mousemove --window "$window" 600 450 keydown "$1"; sleep "$2"; xdotool keyup "$1"; sleep 1; }
-# Pixels that differ by more than a fuzz (default 3%) between two screenshots inside a region WxH+X+Y.
-changed() {
-    convert "$1" -crop "$3" +repage "$WORLD/region-a.png"
-    convert "$2" -crop "$3" +repage "$WORLD/region-b.png"
-    compare -metric AE -fuzz "${4:-3%}" "$WORLD/region-a.png" "$WORLD/region-b.png" null: 2>&1 | cut -d' ' -f1
-}
 view=700x600+300+80        # the 3D view right of the tool window, above the coordinates label
 coordinates=200x60+8+700   # the coordinates label
 
@@ -27,9 +21,9 @@ sleep 1
 before=$(print_screen)
 hold w 1.5
 after=$(print_screen)
-still=$(changed "$before" "$after" "$view" | cut -d. -f1)
+still=$(changed "$before" "$after" "$view" 3%)
 [ "$still" -lt 2000 ] || fail "W moved the camera in walk mode ($still pixels changed)"
-[ "$(changed "$before" "$after" "$coordinates" | cut -d. -f1)" -eq 0 ] || fail "the coordinates changed in walk mode"
+[ "$(changed "$before" "$after" "$coordinates" 3%)" -eq 0 ] || fail "the coordinates changed in walk mode"
 
 # "Edit heights" in the menu bar.
 xdotool mousemove --window "$window" 115 13 click 1
@@ -42,7 +36,7 @@ after=$(print_screen)
 cp "$before" "$ARTIFACTS/fly-before.jpg"; cp "$after" "$ARTIFACTS/fly-after.jpg"
 # In the edit modes the label shows the 3D pointer, which stays; the flight shows in the view (the
 # unlit ground is dark, so small differences count).
-moved=$(changed "$before" "$after" "$view" 1% | cut -d. -f1)
+moved=$(changed "$before" "$after" "$view" 1%)
 [ "$moved" -gt 20000 ] || fail "holding W in height editing did not move the view ($moved pixels changed)"
 grep -q "^Edit map $" "$WORLD/stdout.txt" || fail "the mode change was not printed"
 

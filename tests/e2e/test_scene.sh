@@ -5,12 +5,6 @@
 source "$(dirname "$0")/lib.sh"
 
 view=700x560+300+80   # the 3D view right of the tool window, between the labels
-# Pixels that differ between two screenshots inside a region WxH+X+Y.
-changed() {
-    convert "$1" -crop "$3" +repage "$WORLD/region-a.png"
-    convert "$2" -crop "$3" +repage "$WORLD/region-b.png"
-    compare -metric AE -fuzz 3% "$WORLD/region-a.png" "$WORLD/region-b.png" null: 2>&1 | cut -d' ' -f1 | cut -d. -f1
-}
 # Clicks at (x, y) of the render window with Left Ctrl held, so that the pointer's way there does
 # not turn the camera in the edit modes.
 click_still() {
@@ -40,7 +34,7 @@ moved=0
 for i in $(seq 12); do
     sleep 0.4
     later=$(shot "$window" scene-later)
-    moved=$(changed "$first" "$later" "$view")
+    moved=$(changed "$first" "$later" "$view" 3%)
     [ "$moved" -gt 150 ] && break
 done
 [ "$moved" -gt 150 ] || fail "nothing moved in the view in 5 seconds ($moved pixels): no wandering figures"

@@ -23,11 +23,6 @@ drag() {
 }
 stroke() { ctrl_move "$1" "$2"; xdotool click 1; sleep 1.5; }
 snap() { ctrl_move $REST; sleep 1; import -window "$window" "$ARTIFACTS/undo-$1.png" || fail "no screenshot"; echo "$ARTIFACTS/undo-$1.png"; }
-changed() {
-    convert "$1" -crop "$3" +repage "$WORLD/region-a.png"
-    convert "$2" -crop "$3" +repage "$WORLD/region-b.png"
-    compare -metric AE -fuzz 1% "$WORLD/region-a.png" "$WORLD/region-b.png" null: 2>&1 | cut -d' ' -f1 | cut -d. -f1
-}
 # Centre of a widget of main.layout given as "window/child": window position + client offset
 # (1, 25) + child position + half its size.
 centre_of() {
@@ -73,14 +68,14 @@ xdotool keyup Control_L
 
 # Undo: as after the first stroke, clearly unlike after the third around B and C.
 for region in $around_a $around_b $around_c; do
-    d=$(changed "$first" "$undone" "$region")
+    d=$(changed "$first" "$undone" "$region" 1%)
     [ "$d" -lt 150 ] || fail "after two undos the picture differs from the one after the first stroke in $region ($d pixels)"
 done
-[ "$(changed "$third" "$undone" "$around_b")" -gt 500 ] || fail "undo did not take back the second stroke"
-[ "$(changed "$third" "$undone" "$around_c")" -gt 500 ] || fail "undo did not take back the third stroke"
+[ "$(changed "$third" "$undone" "$around_b" 1%)" -gt 500 ] || fail "undo did not take back the second stroke"
+[ "$(changed "$third" "$undone" "$around_c" 1%)" -gt 500 ] || fail "undo did not take back the third stroke"
 # Redo: as after the second stroke.
 for region in $around_a $around_b $around_c; do
-    d=$(changed "$second" "$redone" "$region")
+    d=$(changed "$second" "$redone" "$region" 1%)
     [ "$d" -lt 150 ] || fail "after the redo the picture differs from the one after the second stroke in $region ($d pixels)"
 done
 grep -q "^Undo: height stroke$" "$WORLD/stdout.txt" || fail "undo printed no line naming the action"

@@ -8,16 +8,15 @@ source "$(dirname "$0")/lib.sh"
 # World x and z of the default world's landmarks (tools/worldgen/Landmarks.h: (sample - 500) * 20).
 CLIFF_FOOT_X=840; MESA_X=1300; MESA_Z=-700; MESA_TOP=320
 VALLEY_X=-900; VALLEY_Z=1300
+# The figure alone on the ground: no objects in its way, no wandering figures in the pictures.
+bare_ground
 
-start_editor
-answer_dialog Accept
-window=$(wait_window "OGRE Render Window" 60) || fail "no render window after Accept"
-wait_ready
+open_editor
 log="$WORLD/Ogre.log"
 
 # Pixels that differ between two screenshots inside a region WxH+X+Y, each region's grey levels
-# stretched first (the ground is dark while only the ambient light shines).
-changed() {
+# stretched first (dark ground shows its changes too).
+changed_grey() {
     convert "$1" -crop "$3" +repage -colorspace Gray -normalize "$WORLD/region-a.png"
     convert "$2" -crop "$3" +repage -colorspace Gray -normalize "$WORLD/region-b.png"
     compare -metric AE -fuzz 10% "$WORLD/region-a.png" "$WORLD/region-b.png" null: 2>&1 | cut -d' ' -f1 | cut -d. -f1
@@ -133,8 +132,8 @@ sleep 1
 after=$(print_screen)
 cp "$before" "$ARTIFACTS/walk-before.jpg"; cp "$after" "$ARTIFACTS/walk-after.jpg"
 grep -aq "Player walks from" "$log" || fail "the click did not send the figure"
-[ "$(changed "$before" "$after" "$coordinates")" -gt 50 ] || fail "the coordinates label did not change"
-[ "$(changed "$before" "$after" "$view")" -gt 10000 ] || fail "the view did not follow the figure"
+[ "$(changed_grey "$before" "$after" "$coordinates")" -gt 50 ] || fail "the coordinates label did not change"
+[ "$(changed_grey "$before" "$after" "$view")" -gt 10000 ] || fail "the view did not follow the figure"
 above "$(contrast "$after" "$centre")" "$(awk -v c="$(contrast "$after" "$beside")" 'BEGIN { print 2 * c }')" ||
     fail "the figure is not in the middle of the view"
 read -r px py pz <<<"$(standing)"

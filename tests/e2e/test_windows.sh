@@ -9,12 +9,6 @@
 # the view brightens; Cancel closes the panel.
 source "$(dirname "$0")/lib.sh"
 
-# Pixels that differ between two screenshots inside a region WxH+X+Y.
-changed_pixels() {
-    convert "$1" -crop "$3" +repage "$WORLD/region-a.png"
-    convert "$2" -crop "$3" +repage "$WORLD/region-b.png"
-    compare -metric AE -fuzz 5% "$WORLD/region-a.png" "$WORLD/region-b.png" null: 2>&1 | cut -d' ' -f1 | cut -d. -f1
-}
 # Clicks the object under (x, y), right-clicks it and checks that the window in region $3 came up
 # (its light client area covering the 3D view); prints the screenshot. Left Ctrl is held by the
 # caller, so that the mouse does not turn the camera.
@@ -72,7 +66,7 @@ sleep 1
 grown=$(print_screen)
 cp "$grown" "$ARTIFACTS/windows-object-grown.jpg"
 scene_view=420x300+300+380
-[ "$(changed_pixels "$shown" "$grown" "$scene_view")" -gt 20000 ] || fail "Set size 2 did not make the house grow (see $ARTIFACTS/windows-object-grown.jpg)"
+[ "$(changed "$shown" "$grown" "$scene_view" 5%)" -gt 20000 ] || fail "Set size 2 did not make the house grow (see $ARTIFACTS/windows-object-grown.jpg)"
 # The size bar scales down from the typed size: its thumb dragged from the end to the middle
 # brings the house back to about its first size.
 xdotool mousemove --window "$window" 978 255 mousedown 1
@@ -83,8 +77,8 @@ xdotool mouseup 1
 sleep 1
 halved=$(print_screen)
 cp "$halved" "$ARTIFACTS/windows-object-bar.jpg"
-[ "$(changed_pixels "$grown" "$halved" "$scene_view")" -gt 20000 ] || fail "the size bar did not scale the house (see $ARTIFACTS/windows-object-bar.jpg)"
-[ "$(changed_pixels "$shown" "$halved" "$scene_view")" -lt "$(changed_pixels "$shown" "$grown" "$scene_view")" ] ||
+[ "$(changed "$grown" "$halved" "$scene_view" 5%)" -gt 20000 ] || fail "the size bar did not scale the house (see $ARTIFACTS/windows-object-bar.jpg)"
+[ "$(changed "$shown" "$halved" "$scene_view" 5%)" -lt "$(changed "$shown" "$grown" "$scene_view" 5%)" ] ||
     fail "the size bar at its middle did not bring the house nearer its first size"
 grown=$halved
 
@@ -92,7 +86,7 @@ xdotool mousemove --window "$window" $delete_button click 1
 sleep 1
 deleted=$(print_screen)
 cp "$deleted" "$ARTIFACTS/windows-object-deleted.jpg"
-[ "$(changed_pixels "$grown" "$deleted" "$scene_view")" -gt 20000 ] || fail "Delete left the house in view (see $ARTIFACTS/windows-object-deleted.jpg)"
+[ "$(changed "$grown" "$deleted" "$scene_view" 5%)" -gt 20000 ] || fail "Delete left the house in view (see $ARTIFACTS/windows-object-deleted.jpg)"
 above "$(brightness "$grown" "$window_w3")" "$(awk -v b="$(brightness "$deleted" "$window_w3")" 'BEGIN { print b + 0.2 }')" ||
     fail "Delete left the object window open"
 
