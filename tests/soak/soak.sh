@@ -96,14 +96,26 @@ a_mode() {
     case $3 in walk|heights) TAB=0 ;; texture) TAB=1 ;; objects) TAB=2 ;; esac
 }
 a_tab() { rnd 3; TAB=$R; act "tab $TAB"; click_at ${TABS[$TAB]}; }
+# The brush bars (size and strength of the first two sheets) are set by dragging their thumbs to
+# random places; the script keeps where each thumb is (grabbed at its centre, a thumb follows the
+# pointer), starting from size 0 at the left end and strength 0 in the middle.
+declare -A THUMB=([124]=47 [172]=150 [178]=47 [226]=150)
+drag_bar() {  # Y X: the thumb of the bar at height Y to X
+    local from=${THUMB[$1]} to=$(( $2 < 47 ? 47 : $2 > 253 ? 253 : $2 ))
+    move_to $from $1; xdotool mousedown 1; sleep 0.2
+    xdotool mousemove --window "$WINDOW" $(( (from + to) / 2 )) $1; sleep 0.1
+    xdotool mousemove --window "$WINDOW" $to $1; sleep 0.2
+    xdotool mouseup 1
+    THUMB[$1]=$to
+}
 a_bar() {
-    local x=$(( 22 + RANDOM % 256 )) y
+    local x=$(( 47 + RANDOM % 207 )) y
     case $TAB in
         0) y=$(( RANDOM % 2 ? 124 : 172 )) ;;
         1) y=$(( RANDOM % 2 ? 178 : 226 )) ;;
         *) return ;;
     esac
-    act "bar click $x $y"; click_at $x $y
+    act "bar $y to $x"; drag_bar $y $x
 }
 a_layer() {
     [ "$TAB" = 1 ] || return
@@ -257,10 +269,10 @@ log "editor ready (pid $EDITOR_PID), driving it"
 ) > "$OUT/memory.txt" &
 SAMPLER_PID=$!
 
-# The strengths start at 0, where strokes change nothing: a click right of the middle of the
-# height bar and of the paint bar gives them one before the random input takes over.
-MODE=heights; act "mode heights, height bar right"; click_at ${MODE_BUTTONS[1]% *}; sleep 0.5; click_at 250 172
-MODE=texture; TAB=1; act "mode texture, paint bar right"; click_at ${MODE_BUTTONS[2]% *}; sleep 0.5; click_at 250 226
+# The strengths start at 0, where strokes change nothing: the height and paint bars are given
+# a raising strength and a size before the random input takes over.
+MODE=heights; act "mode heights, bars"; click_at ${MODE_BUTTONS[1]% *}; sleep 0.5; drag_bar 172 200; drag_bar 124 90
+MODE=texture; TAB=1; act "mode texture, bars"; click_at ${MODE_BUTTONS[2]% *}; sleep 0.5; drag_bar 226 220; drag_bar 178 90
 
 START=$(date +%s)
 END=$(( START + MINUTES * 60 ))
