@@ -5,10 +5,7 @@ source "$(dirname "$0")/lib.sh"
 # Only the camera may change the picture: no wandering figures.
 bare_ground
 
-start_editor
-answer_dialog Accept
-window=$(wait_window "OGRE Render Window" 60) || fail "no render window after Accept"
-wait_ready
+open_editor
 
 # Holds a key for the given seconds with the pointer resting in the 3D view.
 hold() { xdotool mousemove --window "$window" 600 450 keydown "$1"; sleep "$2"; xdotool keyup "$1"; sleep 1; }

@@ -21,6 +21,14 @@ ground_height() {
     local col=$(( $1 / 20 + 500 )) row=$(( $2 / 20 + 500 ))
     od -An -t d2 -j $(( (row * 1000 + col) * 2 )) -N 2 "$WORLD/Media/mapa.bin" | tr -d ' '
 }
+# Takes a screenshot (kept as $1.jpg) and fails with $2 unless the 3D view is lit.
+expect_lit() {
+    local shot lit
+    shot=$(print_screen)
+    cp "$shot" "$ARTIFACTS/$1.jpg"
+    lit=$(brightness "$shot" "$view")
+    above "$lit" 0.12 || fail "$2 (mean brightness $lit of the 3D view)"
+}
 loader_errors() { grep -c "\[DotSceneLoader\] Error" "$WORLD/Ogre.log"; }
 
 open_editor 120 0.5
@@ -43,10 +51,7 @@ done
 grep -q "\[DotSceneLoader\] Parsing dotScene file with version 1.0" "$WORLD/Ogre.log" ||
     fail "the scene file was not read"
 [ "$(loader_errors)" -eq 0 ] || fail "loading the default scene logged errors: $(grep DotSceneLoader "$WORLD/Ogre.log")"
-start=$(print_screen)
-cp "$start" "$ARTIFACTS/scene-start.jpg"
-lit=$(brightness "$start" "$view")
-above "$lit" 0.12 || fail "the world opens dark (mean brightness $lit of the 3D view)"
+expect_lit scene-start "the world opens dark"
 
 # "Edit objects", a click on open ground puts the 3D pointer there, then House.oxml and "Insert".
 xdotool mousemove --window "$window" 331 13 click 1
@@ -95,10 +100,7 @@ open_editor
 [ "$(loader_errors)" -eq 0 ] || fail "loading the saved scene logged errors: $(grep DotSceneLoader "$WORLD/Ogre.log")"
 xdotool mousemove --window "$window" 600 450
 sleep 1
-again=$(print_screen)
-cp "$again" "$ARTIFACTS/scene-again.jpg"
-lit=$(brightness "$again" "$view")
-above "$lit" 0.12 || fail "the saved world opens dark (mean brightness $lit of the 3D view)"
+expect_lit scene-again "the saved world opens dark"
 xdotool mousemove --window "$window" 331 13 click 1
 sleep 1
 before=$(stat -c %Y "$WORLD/Media/scene.xml")

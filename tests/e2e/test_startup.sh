@@ -2,10 +2,7 @@
 # Start-up as a user sees it: dialog, render window with the scene and the GUI, clean close.
 source "$(dirname "$0")/lib.sh"
 
-start_editor
-answer_dialog Accept
-window=$(wait_window "OGRE Render Window" 60) || fail "no render window after Accept"
-wait_ready
+open_editor
 image=$(shot "$window" startup)
 # The menu bar along the top is light; the 3D view below it is drawn (not one flat colour).
 above "$(brightness "$image" 600x20+0+2)" 0.6 || fail "no menu bar in $image"

@@ -37,10 +37,7 @@ save() {
     ctrl_move $(centre_of w2 w2/zamknij); xdotool click 1; sleep 1
 }
 
-start_editor
-answer_dialog Accept
-window=$(wait_window "OGRE Render Window" 60) || fail "no render window after Accept"
-wait_ready
+open_editor
 xdotool mousemove --window "$window" $REST
 sleep 1
 
