@@ -17,9 +17,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Reports a failure and keeps the working folder's screenshots and the editor's output in
+# $ARTIFACTS/failed-<test>/ (the working folder itself is removed on exit).
 fail() {
+    local kept="$ARTIFACTS/failed-$(basename "$0" .sh)"
     echo "FAIL: $*" >&2
     [ -f "$WORLD/stderr.txt" ] && { echo "--- editor stderr:" >&2; tail -20 "$WORLD/stderr.txt" >&2; }
+    rm -rf "$kept" && mkdir -p "$kept" &&
+        cp "$WORLD"/screenshot*.jpg "$WORLD"/stdout.txt "$WORLD"/stderr.txt "$kept"/ 2>/dev/null
+    echo "(screenshots and the editor's output kept in $kept)" >&2
     exit 1
 }
 
@@ -113,6 +119,16 @@ print_screen() {
 # Leaves the scene's objects and figures out of the working folder (its sun, sky and ambient
 # colour stay), for tests that judge the ground pixel by pixel.
 bare_ground() { sed -i '/<nodes>/,/<\/nodes>/c\    <nodes />' "$WORLD/Media/scene.xml"; }
+
+# Leaves the scene's wandering figures (top-level nodes with an entity marked lod="true") out of
+# the working folder, for tests that click on places where a figure could walk in the way.
+no_wanderers() {
+    awk '/^        <node .*\/>$/ && !on { print; next }
+        /^        <node / { held = $0 "\n"; on = 1; next }
+        on { held = held $0 "\n" }
+        on && /^        <\/node>/ { on = 0; if (held !~ /lod="true"/) printf "%s", held; next }
+        !on' "$WORLD/Media/scene.xml" > "$WORLD/scene.tmp" && mv "$WORLD/scene.tmp" "$WORLD/Media/scene.xml"
+}
 
 # Window y of a template's row in the object tab's list. The list shows the files of the object
 # set's folder (resource group $1 of the working folder's resources.cfg) in the order the folder

@@ -8,6 +8,8 @@
 # Colours: "Ambient light", a much brighter colour typed into the red, green and blue values, OK:
 # the view brightens; Cancel closes the panel.
 source "$(dirname "$0")/lib.sh"
+# The scene's wandering figures could walk in front of the places this test clicks.
+no_wanderers
 
 # Clicks the object under (x, y), right-clicks it and checks that the window in region $3 came up
 # (its light client area covering the 3D view); prints the screenshot. Left Ctrl is held by the
