@@ -67,13 +67,25 @@ MODE=walk; TAB=0
 # to a target hold it, so that only the "look" action turns the view (and the ground stays in
 # sight for strokes). In walk mode it is the other way round.
 steady() { [ "$MODE" != walk ]; }
+# The input library grabs the pointer: it adds up the pointer's motion into its own position,
+# clipped to the window, and puts the X pointer back in the middle when it comes within 5 pixels
+# of an edge. Either breaks the match between where xdotool puts the pointer and where the
+# editor sees it, and every later click would land elsewhere; so the pointer is only ever moved
+# to places at least 12 pixels inside the window, and relative moves are made as absolute ones
+# from the last place (PX, PY).
+PX=512; PY=384
+point_to() {
+    PX=$(( $1 < 12 ? 12 : $1 > 1011 ? 1011 : $1 )); PY=$(( $2 < 12 ? 12 : $2 > 755 ? 755 : $2 ))
+    xdotool mousemove --window "$WINDOW" $PX $PY
+}
+nudge() { point_to $(( PX + $1 )) $(( PY + $2 )); }
 move_to() {
     if steady; then
         HELD_KEYS="Control_L"; xdotool keydown Control_L
-        xdotool mousemove --window "$WINDOW" $1 $2; sleep 0.1
+        point_to $1 $2; sleep 0.1
         xdotool keyup Control_L; HELD_KEYS=""
     else
-        xdotool mousemove --window "$WINDOW" $1 $2
+        point_to $1 $2
     fi
 }
 click_at() { move_to $1 $2; xdotool click "${3:-1}"; }
@@ -91,7 +103,7 @@ hold_key() {  # KEY SECONDS_THOUSANDTHS
 a_mode() {
     rnd 4
     set -- ${MODE_BUTTONS[$R]}
-    act "mode $3"; click_at $1 $2
+    act "mode $3"; click_at $1 $2; MODE_CLICKS=$((MODE_CLICKS + 1))
     MODE=$3
     case $3 in walk|heights) TAB=0 ;; texture) TAB=1 ;; objects) TAB=2 ;; esac
 }
@@ -103,8 +115,8 @@ declare -A THUMB=([124]=47 [172]=150 [178]=47 [226]=150)
 drag_bar() {  # Y X: the thumb of the bar at height Y to X
     local from=${THUMB[$1]} to=$(( $2 < 47 ? 47 : $2 > 253 ? 253 : $2 ))
     move_to $from $1; xdotool mousedown 1; sleep 0.2
-    xdotool mousemove --window "$WINDOW" $(( (from + to) / 2 )) $1; sleep 0.1
-    xdotool mousemove --window "$WINDOW" $to $1; sleep 0.2
+    point_to $(( (from + to) / 2 )) $1; sleep 0.1
+    point_to $to $1; sleep 0.2
     xdotool mouseup 1
     THUMB[$1]=$to
 }
@@ -155,10 +167,10 @@ a_look() {
     if [ "$MODE" = walk ]; then
         act "look (ctrl) $dx $dy"
         HELD_KEYS="Control_L"; xdotool keydown Control_L
-        xdotool mousemove_relative -- $dx $dy; sleep 0.3
+        nudge $dx $dy; sleep 0.3
         xdotool keyup Control_L; HELD_KEYS=""
     else
-        act "look $dx $dy"; xdotool mousemove_relative -- $dx $dy
+        act "look $dx $dy"; nudge $dx $dy
     fi
 }
 a_walk_click() { view_point; act "walk click $P"; click_at $P; }
@@ -185,9 +197,9 @@ a_drag() {
     xdotool mousedown 1
     for _ in 1 2 3; do
         sleep 0.2
-        xdotool mousemove_relative -- $(( RANDOM % 81 - 40 )) $(( RANDOM % 81 - 40 ))
+        nudge $(( RANDOM % 81 - 40 )) $(( RANDOM % 81 - 40 ))
     done
-    xdotool mousemove --window "$WINDOW" $q; sleep 0.2
+    point_to $q; sleep 0.2
     xdotool mouseup 1
     [ -z "$axis" ] || { xdotool keyup $axis; HELD_KEYS=""; }
 }
@@ -212,6 +224,7 @@ a_home() {
         act "home (walk, then $MODE)"
         click_at ${MODE_BUTTONS[0]% *}; sleep 0.4
         click_at $1 $2
+        MODE_CLICKS=$((MODE_CLICKS + 2))
         return
     done
 }
@@ -273,6 +286,7 @@ SAMPLER_PID=$!
 # a raising strength and a size before the random input takes over.
 MODE=heights; act "mode heights, bars"; click_at ${MODE_BUTTONS[1]% *}; sleep 0.5; drag_bar 172 200; drag_bar 124 90
 MODE=texture; TAB=1; act "mode texture, bars"; click_at ${MODE_BUTTONS[2]% *}; sleep 0.5; drag_bar 226 220; drag_bar 178 90
+MODE_CLICKS=2
 
 START=$(date +%s)
 END=$(( START + MINUTES * 60 ))
@@ -317,6 +331,13 @@ layer_pixels=$(compare -metric AE "$MEDIA/terrain.png" "$build_dir/media/seed/te
 log "the run changed $map_bytes bytes of mapa.bin; terrain.png differs from the default by $layer_pixels pixels"
 # A long run strokes the ground many times: none left in the map means the input missed it.
 [ "$MINUTES" -lt 15 ] || [ "$map_bytes" -gt 0 ] || fail "no height stroke reached the map"
+[ "$MINUTES" -lt 15 ] || [ "$layer_pixels" -gt 0 ] || fail "no paint stroke reached the layer image"
+# Each mode button prints the mode's name (start-up prints "Walk" once): clicks that did not
+# arrive mean the pointer the editor sees went out of step with the one the script moves.
+mode_lines=$(( $(grep -c -E '^(Walk|Edit map|Edit texture|Edit objects) $' "$WORLD/stdout.txt") - 1 ))
+log "$mode_lines of $MODE_CLICKS mode-button clicks arrived"
+[ $(( mode_lines * 10 )) -ge $(( MODE_CLICKS * 9 )) ] ||
+    fail "only $mode_lines of $MODE_CLICKS mode-button clicks arrived: the script's pointer and the editor's went out of step"
 xdotool key Escape
 wait_exit 60
 [ "$EXIT_STATUS" -eq 0 ] || fail "Escape ended the editor with status $EXIT_STATUS"
