@@ -204,7 +204,7 @@ a_drag() {
     [ -z "$axis" ] || { xdotool keyup $axis; HELD_KEYS=""; }
 }
 a_deselect() { act "key c"; xdotool key c; }
-a_anywhere() { local x=$(( RANDOM % 1024 )) y=$(( 30 + RANDOM % 738 )); act "click anywhere $x $y"; click_at $x $y; }
+a_anywhere() { local x=$(( 12 + RANDOM % 1000 )) y=$(( 30 + RANDOM % 726 )); act "click anywhere $x $y"; click_at $x $y; }
 a_undo_key() { act "ctrl+z"; xdotool key ctrl+z; }
 a_redo_key() { act "ctrl+shift+z"; xdotool key ctrl+shift+z; }
 a_undo_button() { act "undo button"; click_at $UNDO; }
