@@ -1,6 +1,8 @@
 #include "BaseApplication.h"
 
 #include "DataConnector.h"
+#include "DesktopMouse.h"
+#include "DesktopMouseFactory.h"
 #include "DotSceneLoader.h"
 #include "DotSceneSaver.h"
 #include "EditHistory.h"
@@ -36,7 +38,7 @@ BaseApplication::BaseApplication()
     : mWindow(nullptr), mCameraMan(nullptr), mInputManager(nullptr), mMouse(nullptr),
       mKeyboard(nullptr), bigPlain(nullptr), st(nullptr), mShutDown(false), mGUI(nullptr),
       mPlatform(nullptr), mRoot(nullptr), oldTime(0), inter(nullptr), player(nullptr),
-      load(nullptr), mPointerName("arrow"), mDragNode(nullptr)
+      load(nullptr), mPointerName("arrow"), mDragNode(nullptr), mMouseFactory(nullptr)
 {
 }
 
@@ -177,11 +179,18 @@ void BaseApplication::createMyGUI()
 
     unsigned long windowHandle = 0;
     mWindow->getCustomAttribute("WINDOW", &windowHandle);
+    // The mouse and keyboard stay the desktop's: nothing is grabbed, the key repeat of the whole
+    // display is left on, and the mouse is the desktop mouse, which reads the pointer where it is.
     OIS::ParamList params;
     params.insert(std::make_pair(std::string("WINDOW"), std::to_string(windowHandle)));
+    params.insert(std::make_pair(std::string("x11_keyboard_grab"), std::string("false")));
+    params.insert(std::make_pair(std::string("x11_mouse_grab"), std::string("false")));
+    params.insert(std::make_pair(std::string("XAutoRepeatOn"), std::string("true")));
     mInputManager = OIS::InputManager::createInputSystem(params);
+    mMouseFactory = new DesktopMouseFactory(windowHandle);
+    mInputManager->addFactoryCreator(mMouseFactory);
     mKeyboard = static_cast<OIS::Keyboard*>(mInputManager->createInputObject(OIS::OISKeyboard, true));
-    mMouse = static_cast<OIS::Mouse*>(mInputManager->createInputObject(OIS::OISMouse, true));
+    mMouse = static_cast<OIS::Mouse*>(mInputManager->createInputObject(OIS::OISMouse, true, DesktopMouse::VENDOR));
     mMouse->setEventCallback(this);
     mKeyboard->setEventCallback(this);
 
@@ -262,6 +271,9 @@ void BaseApplication::windowResized(RenderWindow* rw)
         ms.width = int(width);
         ms.height = int(height);
     }
+    // The picture keeps its proportions at the new size.
+    if (mCamera && height > 0)
+        mCamera->setAspectRatio(Real(width) / Real(height));
     // MyGUI keeps the view size it read at start-up until told again.
     if (mPlatform)
         mPlatform->getRenderManagerPtr()->setRenderWindow(rw);
@@ -273,6 +285,9 @@ void BaseApplication::windowClosed(RenderWindow* rw)
         return;
     mInputManager->destroyInputObject(mMouse);
     mInputManager->destroyInputObject(mKeyboard);
+    mInputManager->removeFactoryCreator(mMouseFactory);
+    delete mMouseFactory;
+    mMouseFactory = nullptr;
     OIS::InputManager::destroyInputSystem(mInputManager);
     mInputManager = nullptr;
     mMouse = nullptr;

@@ -18,6 +18,8 @@ namespace OgreBites {
 class SdkCameraMan;
 }
 
+class DesktopMouseFactory;
+
 namespace Gui {
 class Interface;
 }
@@ -98,6 +100,8 @@ protected:
     // the whole drag is one entry of the edit history.
     SceneNode* mDragNode;
     NodeTransformEdit::Transform mDragStart;
+    // Makes the input system's mouse; owned, kept until the input system goes.
+    DesktopMouseFactory* mMouseFactory;
 };
 
 } // namespace Ogre

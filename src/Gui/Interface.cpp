@@ -212,24 +212,30 @@ void Interface::tb1ShowBox(MyGUI::Widget* sender)
     str->setAllBoundinBoxes(box->getStateSelected());
 }
 
-MyGUI::TextBox* Interface::sheetLabel(const std::string& prefix)
-{
-    const size_t sheet = mGUI->findWidget<MyGUI::TabControl>("tabs")->getIndexSelected();
-    return mGUI->findWidget<MyGUI::TextBox>(prefix + std::to_string(sheet));
-}
-
 void Interface::tb1ScrollSize(MyGUI::ScrollBar*, size_t position)
 {
     DataConnector* data = getDataConnector();
     data->painSize = std::uint32_t(position);
-    sheetLabel("label/size")->setCaption("Size (" + std::to_string(data->painSize) + ")");
+    showBrushBars("size", position, "Size (" + std::to_string(data->painSize) + ")");
 }
 
 void Interface::tb1ScrollHeight(MyGUI::ScrollBar* sender, size_t position)
 {
     DataConnector* data = getDataConnector();
     data->painHeight = std::int32_t(position) - std::int32_t(sender->getScrollRange() / 2);
-    sheetLabel("label/height")->setCaption("Height (" + std::to_string(data->painHeight) + ")");
+    showBrushBars("height", position, "Height (" + std::to_string(data->painHeight) + ")");
+}
+
+void Interface::showBrushBars(const std::string& kind, size_t position, const std::string& caption)
+{
+    // Both sheets' bars feed the one brush: each bar and label shows what the next stroke uses.
+    for (const char* sheet : {"1", "2"}) {
+        MyGUI::ScrollBar* bar = mGUI->findWidget<MyGUI::ScrollBar>("tb" + std::string(sheet) + "/bar/" + kind);
+        if (bar->getScrollPosition() != position)
+            bar->setScrollPosition(position);
+    }
+    for (const char* sheet : {"0", "1"})
+        mGUI->findWidget<MyGUI::TextBox>("label/" + kind + sheet)->setCaption(caption);
 }
 
 void Interface::tb2Select(MyGUI::ComboBox*, size_t index) { str->setSelectedLayer(int(index) + 1); }

@@ -71,8 +71,9 @@ public:
     LightInfo* lin;
 
 private:
-    // The label named prefix + index of the selected tool sheet.
-    MyGUI::TextBox* sheetLabel(const std::string& prefix);
+    // Puts the size or height ("size", "height") bars of both brush sheets at `position` and
+    // writes `caption` into both sheets' labels.
+    void showBrushBars(const std::string& kind, size_t position, const std::string& caption);
     void historyChanged();
     void dropSelectionOutOfScene();
 };

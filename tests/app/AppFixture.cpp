@@ -25,6 +25,13 @@ void StartedApp::SetUp()
     app_->mResourcesCfg = "resources.cfg";
     app_->mPluginsCfg = "plugins.cfg";
     ASSERT_TRUE(app_->setup());
+    // Keys go to the window with the input focus; on a desktop the window manager gives it to a
+    // new window, on the bare X server of the tests this does.
+    unsigned long window = 0;
+    app_->mWindow->getCustomAttribute("WINDOW", &window);
+    xdotool("windowfocus --sync " + std::to_string(window));
+    // As the frame loop does before any key: the keyboard's first read.
+    captureInput();
 }
 
 void StartedApp::TearDown()

@@ -64,6 +64,31 @@ TEST_F(InterfaceTest, BrushBarsSetTheSharedBrushAndTheSheetsLabels)
     EXPECT_EQ(widget<MyGUI::TextBox>("label/size1")->getCaption(), "Size (7)");
 }
 
+TEST_F(InterfaceTest, BothBrushSheetsShowWhatTheNextStrokeUses)
+{
+    // A bar moved on either sheet moves its twin on the other, and both labels follow.
+    struct Case { const char* bar; const char* twin; size_t position; const char* caption; const char* kind; };
+    const Case cases[] = {
+        {"tb1/bar/size", "tb2/bar/size", 22, "Size (22)", "size"},
+        {"tb2/bar/size", "tb1/bar/size", 5, "Size (5)", "size"},
+        {"tb2/bar/height", "tb1/bar/height", 80, "Height (30)", "height"},
+        {"tb1/bar/height", "tb2/bar/height", 10, "Height (-40)", "height"},
+    };
+    for (const Case& c : cases) {
+        auto* bar = widget<MyGUI::ScrollBar>(c.bar);
+        ASSERT_EQ(bar->getScrollRange(), widget<MyGUI::ScrollBar>(c.twin)->getScrollRange()) << c.bar;
+        if (std::string(c.kind) == "size")
+            app_->inter->tb1ScrollSize(bar, c.position);
+        else
+            app_->inter->tb1ScrollHeight(bar, c.position);
+        EXPECT_EQ(widget<MyGUI::ScrollBar>(c.twin)->getScrollPosition(), c.position) << c.bar;
+        for (const char* label : {"0", "1"})
+            EXPECT_EQ(widget<MyGUI::TextBox>(std::string("label/") + c.kind + label)->getCaption(), c.caption) << c.bar;
+    }
+    EXPECT_EQ(data()->painSize, 5u);
+    EXPECT_EQ(data()->painHeight, -40);
+}
+
 TEST_F(InterfaceTest, ObjectListsShowOnlyTemplates)
 {
     auto* list = widget<MyGUI::ListBox>("tb3/list");

@@ -78,6 +78,9 @@ open_editor() {
     start_editor
     answer_dialog Accept
     window=$(wait_window "OGRE Render Window" 60) || fail "no render window after Accept"
+    # Keys go to the window with the input focus: a desktop's window manager gives it to the new
+    # window; on the bare X server of the tests this does.
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
     wait_ready "$@"
 }
 
