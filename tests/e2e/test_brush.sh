@@ -55,13 +55,11 @@ drag 150 290 173
 strokes $HEIGHTS_AT
 grep -q "^Edit map $" "$WORLD/stdout.txt" || fail "height editing was not chosen"
 
-# Paint texture: layer 1 (red), size about 8, the strongest weight with the second sheet's bars.
+# Paint texture: layer 1 (red); the second sheet's bars already show the size and the strongest
+# weight set on the first (both sheets feed the one brush).
 ctrl_move 223 13
 xdotool click 1
 sleep 1
-xdotool keydown Control_L
-drag 46 106 179
-drag 150 290 227
 strokes $PAINT_AT
 grep -q "^Edit texture $" "$WORLD/stdout.txt" || fail "texture painting was not chosen"
 ctrl_move $REST

@@ -152,14 +152,17 @@ walk_to $((CLIFF_FOOT_X - 400)) "$MESA_Z" 250
 read -r px py pz <<<"$(standing)"
 pixel=$(project "$px" "$py" "$pz" "$MESA_X" "$MESA_TOP" "$MESA_Z")
 [ -n "$pixel" ] || fail "the mesa's top is not in view from $px $py $pz"
-read -r x y <<<"$pixel"
+# The top's middle may lie below the view: then the click goes to the view's bottom rows above it,
+# which show the top too (a click outside the window would not reach the editor).
+in_view() { awk -v x="$1" -v y="$2" 'BEGIN { if (y > 756) y = 756; if (x > 1016) x = 1016; print x, y }'; }
+read -r x y <<<"$(in_view $pixel)"
 # A wandering figure crossing the way may stop the walk first: then the figure is sent again.
 for _ in 1 2 3; do
     click_and_wait "$x" "$y"
     grep -a "Player walks from" "$log" | tail -1 | awk '{ exit !($8 > 300) }' || fail "the click did not hit the mesa's top"
     grep -a "Player stops at" "$log" | tail -1 | grep -q "obstacle ahead" || break
     read -r px py pz <<<"$(standing)"
-    read -r x y <<<"$(project "$px" "$py" "$pz" "$MESA_X" "$MESA_TOP" "$MESA_Z")"
+    read -r x y <<<"$(in_view $(project "$px" "$py" "$pz" "$MESA_X" "$MESA_TOP" "$MESA_Z"))"
 done
 cp "$(print_screen)" "$ARTIFACTS/walk-cliff.jpg"
 read -r px py pz <<<"$(standing)"
