@@ -271,6 +271,8 @@ log "soak run: $MINUTES minutes, seed $SEED, world $WORLD, display $DISPLAY"
 start_editor
 answer_dialog Accept
 WINDOW=$(wait_window "OGRE Render Window" 120) || fail "no render window"
+# Keys go to the focused window (a desktop's window manager would focus the new window).
+xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
 wait_ready 300
 log "editor ready (pid $EDITOR_PID), driving it"
 
