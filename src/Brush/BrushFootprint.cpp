@@ -24,7 +24,9 @@ const int MIN_POINTS = 24;
 const int MAX_POINTS = 360;
 const int BINS = 24;
 
-// Unlit vertex colours, drawn a little in front of the ground so it does not hide the line.
+// Unlit vertex colours. A line lying on the ground loses about half its pixels to the ground's own
+// depth (depth bias acts on polygons only), so the ring is drawn after the world without a depth
+// test: always whole, also where a hill stands in front of it.
 void makeMaterial()
 {
     if (MaterialManager::getSingleton().resourceExists(MATERIAL, ResourceGroupManager::INTERNAL_RESOURCE_GROUP_NAME))
@@ -34,7 +36,8 @@ void makeMaterial()
     Pass* pass = material->getTechnique(0)->getPass(0);
     pass->setLightingEnabled(false);
     pass->setVertexColourTracking(TVC_DIFFUSE);
-    pass->setDepthBias(2, 2);
+    pass->setDepthCheckEnabled(false);
+    pass->setDepthWriteEnabled(false);
     pass->setFog(true, FOG_NONE);
 }
 
@@ -49,6 +52,7 @@ BrushFootprint::BrushFootprint(SceneManager* scene, SceneNode* kafle, Stronicowa
     ring->setCastShadows(false);
     ring->setDynamic(true);
     ring->setVisible(false);
+    ring->setRenderQueueGroup(RENDER_QUEUE_8);
     ringNode = kafle->createChildSceneNode("BrushFootprintNode");
     ringNode->attachObject(ring);
 }
