@@ -96,7 +96,8 @@ paste "$WORLD/heights-before.txt" "$WORLD/heights-after.txt" | awk '
 
 # One Ctrl+Z takes the whole drag back.
 at $REST
-xdotool keydown Control_L; sleep 0.3; xdotool key z; sleep 0.3; xdotool keyup Control_L; sleep 1.5
+import -window "$window" "$ARTIFACTS/sculpt-saved.png" 2>/dev/null
+xdotool keydown Control_L; sleep 0.7; xdotool key z; sleep 1; xdotool keyup Control_L; sleep 1.5
 grep -q "^Undo: height drag$" "$WORLD/stdout.txt" || fail "Ctrl+Z did not undo the drag as one entry"
 save
 cmp -s "$DEFAULT_MAP" "$WORLD/Media/mapa.bin" || fail "after Ctrl+Z the saved Media/mapa.bin is not the default one"
