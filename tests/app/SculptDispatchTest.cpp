@@ -72,8 +72,9 @@ TEST_F(SculptDispatch, TheToolListChoosesWhatAClickDoes)
     ASSERT_EQ(tools->getItemCount(), 3u);
     EXPECT_EQ(tools->getIndexSelected(), 0u);
     struct Case { size_t row; const char* name; const char* entry; };
-    for (const Case& c : {Case{1, "Smooth", "smooth stroke"}, Case{2, "Flatten", "flatten stroke"},
-                          Case{0, "Raise / lower", "height stroke"}}) {
+    // A raised bump, then smoothed, then flattened: each click changes the ground there.
+    for (const Case& c : {Case{0, "Raise / lower", "height stroke"}, Case{1, "Smooth", "smooth stroke"},
+                          Case{2, "Flatten", "flatten stroke"}}) {
         EXPECT_EQ(tools->getItemNameAt(c.row), c.name);
         tools->setIndexSelected(c.row);
         app_->inter->tb1Tool(tools, c.row);
@@ -83,7 +84,7 @@ TEST_F(SculptDispatch, TheToolListChoosesWhatAClickDoes)
     // Clicking the chosen row again (which clears the list's choice) keeps the tool.
     tools->setIndexSelected(MyGUI::ITEM_NONE);
     app_->inter->tb1Tool(tools, MyGUI::ITEM_NONE);
-    EXPECT_EQ(tools->getIndexSelected(), 0u);
+    EXPECT_EQ(tools->getIndexSelected(), 2u);
 }
 
 TEST_F(SculptDispatch, TheRingShowsOnlyOverTheGroundInTheBrushModes)
