@@ -79,8 +79,8 @@ void BrushTool::stroke(const Vector3& hit)
     } else {
         pixelsEdit.reset(new LayerPixelsEdit("paint stroke", &ground->getLayersTexturesPtr()->map, cx - r, cy - r, cx + r, cy + r));
     }
-    if (state != DRAGGING && state != HELD)
-        flattenTarget = ground->getTerrainPtr()->getPixel(cx, cy);
+    // A click flattens towards the height under itself.
+    flattenTarget = ground->getTerrainPtr()->getPixel(cx, cy);
     apply(hit, nullptr);
 
     const PageRefresh pages(ground, int(hit.x), int(hit.z), PageRefresh::AROUND_STROKE, heights);
