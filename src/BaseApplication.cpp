@@ -1,14 +1,13 @@
 #include "BaseApplication.h"
 
+#include "BrushTool.h"
 #include "DataConnector.h"
 #include "DesktopMouse.h"
 #include "DesktopMouseFactory.h"
 #include "DotSceneLoader.h"
 #include "DotSceneSaver.h"
 #include "EditHistory.h"
-#include "HeightsEdit.h"
 #include "InfoWindow.h"
-#include "LayerPixelsEdit.h"
 #include "Interface.h"
 #include "LoadScreen.h"
 #include "MyMovableObject.h"
@@ -38,12 +37,13 @@ BaseApplication::BaseApplication()
     : mWindow(nullptr), mCameraMan(nullptr), mInputManager(nullptr), mMouse(nullptr),
       mKeyboard(nullptr), bigPlain(nullptr), st(nullptr), mShutDown(false), mGUI(nullptr),
       mPlatform(nullptr), mRoot(nullptr), oldTime(0), inter(nullptr), player(nullptr),
-      load(nullptr), mPointerName("arrow"), mDragNode(nullptr), mMouseFactory(nullptr)
+      load(nullptr), mPointerName("arrow"), mBrush(nullptr), mDragNode(nullptr), mMouseFactory(nullptr)
 {
 }
 
 BaseApplication::~BaseApplication()
 {
+    delete mBrush;
     delete mCameraMan;
     mCameraMan = nullptr;
     if (mGUI) {
@@ -239,6 +239,7 @@ void BaseApplication::createGameMap()
     player->preparePlayerNode();
     player->setStartPosition(PLAYER_START);
     st->dodajStrone(player->getPlayerPosition());
+    mBrush = new BrushTool(mCamera, mSceneMgr, bigPlain, st);
 }
 
 void BaseApplication::createFrameListener()
@@ -255,6 +256,7 @@ void BaseApplication::createFrameListener()
     inter->setWindowWidth(mWindow->getWidth());
     inter->setPlayer(player);
     inter->setHistory();
+    inter->setBrushTool(mBrush);
     inter->clickMenu(mGUI->findWidget<MyGUI::Button>("button4"));
 
     load->hide();
@@ -325,6 +327,7 @@ bool BaseApplication::frameRenderingQueued(const FrameEvent& evt)
         st->dodajStrone(mCamera->getPosition());
         inter->setCORD(st->get3dPointer() ? st->get3dPointer()->getPosition() : mCamera->getPosition());
     }
+    mBrush->updateFootprint(mMouse->getMouseState(), MyGUI::InputManager::getInstance().getMouseFocusWidget() != nullptr);
 
     if (oldTime > 2) {
         oldTime = 0;
@@ -383,6 +386,7 @@ bool BaseApplication::keyPressed(const OIS::KeyEvent& arg)
         if (mKeyboard->isKeyDown(OIS::KC_LCONTROL) || mKeyboard->isKeyDown(OIS::KC_RCONTROL)) {
             // A drag in progress ends here: its group may leave the scene with the undo.
             mDragNode = nullptr;
+            mBrush->endDrag();
             if (mKeyboard->isKeyDown(OIS::KC_LSHIFT) || mKeyboard->isKeyDown(OIS::KC_RSHIFT))
                 inter->redo();
             else
@@ -421,7 +425,9 @@ bool BaseApplication::mouseMoved(const OIS::MouseEvent& arg)
     DataConnector* data = getDataConnector();
     const bool modifier = mKeyboard->isKeyDown(OIS::KC_LCONTROL) ||
                           mKeyboard->isKeyDown(OIS::KC_Y) || mKeyboard->isKeyDown(OIS::KC_X);
-    if ((!modifier && data->freeMode > 1) || (modifier && data->freeMode == 1))
+    // A brush drag holds the camera still until the button comes up.
+    const bool brushHeld = mBrush->mouseMoved(arg);
+    if (!brushHeld && ((!modifier && data->freeMode > 1) || (modifier && data->freeMode == 1)))
         mCameraMan->injectMouseMove(arg);
 
     if (!ms.buttonDown(OIS::MB_Left)) {
@@ -470,6 +476,7 @@ bool BaseApplication::mousePressed(const OIS::MouseEvent& arg, OIS::MouseButtonI
     if (MyGUI::InputManager::getInstance().injectMousePress(arg.state.X.abs, arg.state.Y.abs,
                                                             MyGUI::MouseButton::Enum(id)))
         return true;
+    mBrush->mousePressed(arg, id);
     // A left-button drag in object mode moves the selected group: remember where it started.
     DataConnector* data = getDataConnector();
     mDragNode = nullptr;
@@ -484,6 +491,8 @@ bool BaseApplication::mousePressed(const OIS::MouseEvent& arg, OIS::MouseButtonI
 bool BaseApplication::mouseReleased(const OIS::MouseEvent& arg, OIS::MouseButtonID id)
 {
     const OIS::MouseState& ms = arg.state;
+    // A brush drag ends (and is recorded) wherever the button comes up.
+    const bool brushDragged = mBrush->mouseReleased(arg, id);
     if (id == OIS::MB_Left && mDragNode) {
         // The drag from press to release is one entry, wherever the button comes up.
         std::unique_ptr<NodeTransformEdit> edit(new NodeTransformEdit("move " + mDragNode->getName(), mDragNode, mDragStart));
@@ -534,37 +543,13 @@ bool BaseApplication::mouseReleased(const OIS::MouseEvent& arg, OIS::MouseButton
         }
         data->mouseHitPos = Vector3(Real(ms.X.abs), Real(ms.Y.abs), Real(ms.Z.abs));
     } else if (data->freeMode == 2 || data->freeMode == 3) {
-        // One brush stroke per release, with any button, where the ground is under the mouse.
+        // One brush stroke per release, with any button, where the ground is under the mouse
+        // (a drag laid its strokes already).
         Vector3 hit;
-        if (getMouseHitPointGround(arg, hit)) {
-            brushStroke(hit);
-        }
+        if (!brushDragged && getMouseHitPointGround(arg, hit))
+            mBrush->stroke(hit);
     }
     return true;
-}
-
-void BaseApplication::brushStroke(const Vector3& hit)
-{
-    DataConnector* data = getDataConnector();
-    const Vector2 sample = st->getPixeltoVertexCoords(hit.x, hit.z);
-    const long cx = long(sample.x), cy = long(sample.y), r = long(data->painSize);
-    // The stroke can only change the disc's square: keep that before, the changes after.
-    const bool heights = st->getSelectedLayer() == 0;
-    std::unique_ptr<HeightsEdit> heightsEdit;
-    std::unique_ptr<LayerPixelsEdit> pixelsEdit;
-    if (heights)
-        heightsEdit.reset(new HeightsEdit("height stroke", st->getTerrainPtr(), cx - r, cy - r, cx + r, cy + r));
-    else
-        pixelsEdit.reset(new LayerPixelsEdit("paint stroke", &st->getLayersTexturesPtr()->map, cx - r, cy - r, cx + r, cy + r));
-
-    st->drawCircle(cx, cy, r, int(data->painHeight));
-    st->refreshInRadius(int(hit.x), int(hit.z));
-
-    const PageRefresh pages(st, int(hit.x), int(hit.z), PageRefresh::AROUND_STROKE, heights);
-    if (heightsEdit && heightsEdit->finish(pages))
-        data->history->record(std::move(heightsEdit));
-    if (pixelsEdit && pixelsEdit->finish(pages))
-        data->history->record(std::move(pixelsEdit));
 }
 
 } // namespace Ogre

@@ -29,6 +29,7 @@ namespace Ogre {
 class Stronicowanie;
 class Player;
 class LoadScreen;
+class BrushTool;
 
 // The application: owns the engine root, the window, input and GUI, assembles the editor in a
 // fixed order at start-up and dispatches every frame and input event.
@@ -94,8 +95,8 @@ protected:
     // Hover pointer shown in object mode, remembered so it is only set when it changes.
     String mPointerName;
 
-    // One brush stroke at a ground point, recorded in the edit history.
-    void brushStroke(const Vector3& hit);
+    // Strokes, drags and the footprint ring of the two brush modes.
+    BrushTool* mBrush;
     // The object group a left-button drag moves, and where it was when the button went down:
     // the whole drag is one entry of the edit history.
     SceneNode* mDragNode;

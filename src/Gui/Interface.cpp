@@ -1,5 +1,6 @@
 #include "Interface.h"
 
+#include "BrushTool.h"
 #include "ColourPanel.h"
 #include "DataConnector.h"
 #include "DotSceneLoader.h"
@@ -61,7 +62,7 @@ std::string wrapText(const std::string& text, size_t width)
 
 Interface::Interface(MyGUI::Gui* gui)
     : mGUI(gui), str(nullptr), fps(nullptr), loc(nullptr), player(nullptr), listbox(nullptr),
-      cp(nullptr), sob(nullptr), lin(nullptr)
+      cp(nullptr), sob(nullptr), lin(nullptr), brush(nullptr)
 {
     mGUI->findWidget<MyGUI::Button>("tb1/save")->eventMouseButtonClick += MyGUI::newDelegate(this, &Interface::tb1SaveToFile);
     mGUI->findWidget<MyGUI::Button>("w2/zamknij")->eventMouseButtonClick += MyGUI::newDelegate(this, &Interface::tb1OknoZamknij);
@@ -83,6 +84,12 @@ Interface::Interface(MyGUI::Gui* gui)
     layers->setIndexSelected(0);
     layers->setComboModeDrop(true);
     layers->eventComboAccept = MyGUI::newDelegate(this, &Interface::tb2Select);
+
+    MyGUI::ListBox* tools = mGUI->findWidget<MyGUI::ListBox>("tb1/tool");
+    for (const char* item : {"Raise / lower", "Smooth", "Flatten"})
+        tools->addItem(item);
+    tools->setIndexSelected(0);
+    tools->eventListChangePosition += MyGUI::newDelegate(this, &Interface::tb1Tool);
 
     mGUI->findWidget<MyGUI::Button>("tb3/insert")->eventMouseButtonClick += MyGUI::newDelegate(this, &Interface::tb3InsertObject);
     for (const char* name : MODE_BUTTONS)
@@ -347,6 +354,21 @@ void Interface::dropSelectionOutOfScene()
     data->setMovNull();
     for (const char* name : {"w3", "w4"})
         mGUI->findWidget<MyGUI::Window>(name)->setVisible(false);
+}
+
+void Interface::setBrushTool(Ogre::BrushTool* tool) { brush = tool; }
+
+void Interface::tb1Tool(MyGUI::ListBox* sender, size_t index)
+{
+    // Clicking the chosen row again would leave no row chosen: the choice stays.
+    if (index == MyGUI::ITEM_NONE) {
+        const size_t current = brush ? size_t(brush->getTool()) : 0;
+        sender->setIndexSelected(current);
+        return;
+    }
+    if (brush)
+        brush->setTool(Ogre::BrushTool::Tool(index));
+    std::cout << "Height tool: " << sender->getItemNameAt(index) << std::endl;
 }
 
 } // namespace Gui

@@ -11,6 +11,7 @@ namespace Ogre {
 class MyMovableObject;
 class Stronicowanie;
 class Player;
+class BrushTool;
 }
 
 namespace Gui {
@@ -59,6 +60,9 @@ public:
     void redo();
     void clickUndo(MyGUI::Widget* sender);
     void clickRedo(MyGUI::Widget* sender);
+    // The height tool list "tb1/tool" ("Raise / lower", "Smooth", "Flatten") chooses the brush's tool.
+    void setBrushTool(Ogre::BrushTool* tool);
+    void tb1Tool(MyGUI::ListBox* sender, size_t index);
 
     MyGUI::Gui* mGUI;
     Ogre::Stronicowanie* str;
@@ -69,6 +73,7 @@ public:
     ColourPanel* cp;
     ObjectInfo* sob;
     LightInfo* lin;
+    Ogre::BrushTool* brush;
 
 private:
     // Puts the size or height ("size", "height") bars of both brush sheets at `position` and

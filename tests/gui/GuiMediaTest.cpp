@@ -28,6 +28,7 @@ const WidgetRow kWidgets[] = {
     {"main.layout", "tb3/combo", "ComboBox"},
     {"main.layout", "tb3/insert", "Button"},
     {"main.layout", "tb3/list", "ListBox"},
+    {"main.layout", "tb1/tool", "ListBox"},
     {"main.layout", "label/size0", "TextBox"},
     {"main.layout", "label/size1", "TextBox"},
     {"main.layout", "label/height0", "TextBox"},

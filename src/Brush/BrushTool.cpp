@@ -1,0 +1,208 @@
+#include "BrushTool.h"
+
+#include "BrushDragEdit.h"
+#include "BrushFootprint.h"
+#include "DataConnectSing.h"
+#include "DataConnector.h"
+#include "EditHistory.h"
+#include "HeightTools.h"
+#include "HeightsEdit.h"
+#include "LayerPixelsEdit.h"
+#include "Stronicowanie.h"
+
+#include <OgreImage.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace Ogre {
+
+BrushTool::BrushTool(Camera* camera, SceneManager* scene, SceneNode* kafle, Stronicowanie* ground)
+    : ground(ground), footprint(new BrushFootprint(scene, kafle, ground)), tool(RAISE_LOWER), state(IDLE),
+      anchor(Vector3::ZERO), last(Vector3::ZERO), flattenTarget(0)
+{
+    mCamera = camera;
+    mSceneMgr = scene;
+}
+
+BrushTool::~BrushTool() = default;
+
+void BrushTool::setTool(Tool t) { tool = t; }
+
+BrushTool::Tool BrushTool::getTool() const { return tool; }
+
+bool BrushTool::brushMode() const
+{
+    const unsigned mode = DataConnectSing::getSingleton()->getDataConnector()->freeMode;
+    return mode == 2 || mode == 3;
+}
+
+bool BrushTool::isDragging() const { return state == DRAGGING; }
+
+Real BrushTool::strokeSpacing(long r) const
+{
+    const Real step = Real(ground->planeWeight / ground->planeElements);
+    return std::max(Real(1), Real(r) / 4) * step;
+}
+
+void BrushTool::apply(const Vector3& p, BrushDragEdit* dragEdit)
+{
+    DataConnector* data = getDataConnector();
+    const Vector2 sample = ground->getPixeltoVertexCoords(p.x, p.z);
+    const long cx = long(sample.x), cy = long(sample.y), r = long(data->painSize);
+    if (dragEdit)
+        dragEdit->keep(cx - r, cy - r, cx + r, cy + r);
+    if (ground->getSelectedLayer() != 0 || tool == RAISE_LOWER)
+        ground->drawCircle(cx, cy, r, int(data->painHeight));
+    else if (tool == SMOOTH)
+        HeightTools::smooth(*ground->getTerrainPtr(), cx, cy, r, int(data->painHeight));
+    else
+        HeightTools::flatten(*ground->getTerrainPtr(), cx, cy, r, int(data->painHeight), flattenTarget);
+    ground->refreshInRadius(int(p.x), int(p.z));
+    if (dragEdit)
+        dragEdit->addPages(PageRefresh(ground, int(p.x), int(p.z), PageRefresh::AROUND_STROKE, ground->getSelectedLayer() == 0));
+}
+
+void BrushTool::stroke(const Vector3& hit)
+{
+    DataConnector* data = getDataConnector();
+    const Vector2 sample = ground->getPixeltoVertexCoords(hit.x, hit.z);
+    const long cx = long(sample.x), cy = long(sample.y), r = long(data->painSize);
+    // The stroke can only change the disc's square: keep that before, the changes after.
+    const bool heights = ground->getSelectedLayer() == 0;
+    std::unique_ptr<HeightsEdit> heightsEdit;
+    std::unique_ptr<LayerPixelsEdit> pixelsEdit;
+    if (heights) {
+        const char* name = tool == SMOOTH ? "smooth stroke" : tool == FLATTEN ? "flatten stroke" : "height stroke";
+        heightsEdit.reset(new HeightsEdit(name, ground->getTerrainPtr(), cx - r, cy - r, cx + r, cy + r));
+    } else {
+        pixelsEdit.reset(new LayerPixelsEdit("paint stroke", &ground->getLayersTexturesPtr()->map, cx - r, cy - r, cx + r, cy + r));
+    }
+    // A click flattens towards the height under itself.
+    flattenTarget = ground->getTerrainPtr()->getPixel(cx, cy);
+    apply(hit, nullptr);
+
+    const PageRefresh pages(ground, int(hit.x), int(hit.z), PageRefresh::AROUND_STROKE, heights);
+    if (heightsEdit && heightsEdit->finish(pages))
+        data->history->record(std::move(heightsEdit));
+    if (pixelsEdit && pixelsEdit->finish(pages))
+        data->history->record(std::move(pixelsEdit));
+}
+
+void BrushTool::press(const Vector3& from)
+{
+    drag.reset();
+    state = PRESSED;
+    anchor = from;
+    last = from;
+    const Vector2 sample = ground->getPixeltoVertexCoords(from.x, from.z);
+    flattenTarget = ground->getTerrainPtr()->getPixel(long(sample.x), long(sample.y));
+}
+
+void BrushTool::dragTo(const Vector3& to)
+{
+    if (state != PRESSED && state != DRAGGING)
+        return;
+    const Real spacing = strokeSpacing(long(getDataConnector()->painSize));
+    Vector3 path(to.x - last.x, 0, to.z - last.z);
+    Real remaining = path.length();
+    if (state == PRESSED) {
+        // Small wobbles of a click are no drag: it begins one stroke spacing from the press.
+        if (remaining < spacing)
+            return;
+        state = DRAGGING;
+        if (ground->getSelectedLayer() == 0) {
+            ::Terrain* t = ground->getTerrainPtr();
+            drag.reset(new BrushDragEdit("height drag", reinterpret_cast<std::uint8_t*>(t->terrain), t->w, t->h,
+                                         std::size_t(t->w) * sizeof(short), sizeof(short)));
+        } else {
+            Image& map = ground->getLayersTexturesPtr()->map;
+            drag.reset(new BrushDragEdit("paint drag", map.getData(), long(map.getWidth()), long(map.getHeight()),
+                                         map.getRowSpan(), PixelUtil::getNumElemBytes(map.getFormat())));
+        }
+        apply(anchor, drag.get());
+    }
+    if (remaining < spacing)
+        return;
+    const Vector3 direction = path / remaining;
+    while (remaining >= spacing) {
+        last += direction * spacing;
+        remaining -= spacing;
+        apply(last, drag.get());
+    }
+}
+
+bool BrushTool::release()
+{
+    const bool dragged = state == DRAGGING || state == HELD;
+    if (state == DRAGGING && drag && drag->finish())
+        getDataConnector()->history->record(std::move(drag));
+    drag.reset();
+    state = IDLE;
+    return dragged;
+}
+
+void BrushTool::endDrag()
+{
+    if (state != DRAGGING && state != PRESSED)
+        return;
+    release();
+    state = HELD;
+}
+
+void BrushTool::mousePressed(const OIS::MouseEvent& arg, OIS::MouseButtonID id)
+{
+    Vector3 hit;
+    if (id == OIS::MB_Left && brushMode() && getMouseHitPointGround(arg, hit))
+        press(hit);
+}
+
+bool BrushTool::mouseMoved(const OIS::MouseEvent& arg)
+{
+    if (state == IDLE)
+        return false;
+    Vector3 hit;
+    if (state != HELD && arg.state.buttonDown(OIS::MB_Left) && getMouseHitPointGround(arg, hit))
+        dragTo(hit);
+    return true;
+}
+
+bool BrushTool::mouseReleased(const OIS::MouseEvent&, OIS::MouseButtonID id)
+{
+    if (id != OIS::MB_Left || state == IDLE)
+        return false;
+    return release();
+}
+
+ColourValue BrushTool::footprintColour() const
+{
+    const int strength = int(DataConnectSing::getSingleton()->getDataConnector()->painHeight);
+    // Paint: the layer's own colour, dimmed when the stroke takes weight away.
+    const Real level = strength < 0 ? 0.55f : 1.0f;
+    switch (ground->getSelectedLayer()) {
+    case 1: return ColourValue(1 * level, 0.25f * level, 0.2f * level);
+    case 2: return ColourValue(0.25f * level, 1 * level, 0.3f * level);
+    case 3: return ColourValue(0.3f * level, 0.5f * level, 1 * level);
+    default: break;
+    }
+    if (tool == SMOOTH)
+        return ColourValue(0.3f, 0.9f, 1);
+    if (tool == FLATTEN)
+        return ColourValue(1, 0.85f, 0.2f);
+    // Raise white-green, lower orange-red.
+    return strength < 0 ? ColourValue(1, 0.35f, 0.1f) : ColourValue(0.6f, 1, 0.6f);
+}
+
+void BrushTool::updateFootprint(const OIS::MouseState& mouse, bool overGui)
+{
+    Vector3 hit;
+    if (!brushMode() || overGui || !getMouseHitPointGround(OIS::MouseEvent(nullptr, mouse), hit)) {
+        footprint->hide();
+        return;
+    }
+    const Vector2 sample = ground->getPixeltoVertexCoords(hit.x, hit.z);
+    footprint->place(long(sample.x), long(sample.y), long(getDataConnector()->painSize), footprintColour());
+}
+
+} // namespace Ogre

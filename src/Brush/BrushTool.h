@@ -1,0 +1,79 @@
+#pragma once
+
+#include "MouseActions.h"
+
+#include <OIS.h>
+#include <OgreColourValue.h>
+#include <OgreVector.h>
+
+#include <memory>
+
+class BrushDragEdit;
+
+namespace Ogre {
+
+class BrushFootprint;
+class Stronicowanie;
+
+// The brush as the user works it in "Edit heights" and "Paint texture": a click is one stroke
+// (one history entry); holding the left button over the ground and moving lays strokes along
+// the pointer's path, a quarter of the radius apart (at least one sample), and the whole drag is
+// one history entry ("height drag" / "paint drag"). Heights are changed by the chosen tool
+// (raise / lower, smooth, flatten); paint strokes always add layer weight. It also keeps the
+// footprint ring under the pointer.
+class BrushTool : public MouseActions {
+public:
+    enum Tool { RAISE_LOWER = 0, SMOOTH = 1, FLATTEN = 2 };
+
+    BrushTool(Camera* camera, SceneManager* scene, SceneNode* kafle, Stronicowanie* ground);
+    ~BrushTool();
+
+    void setTool(Tool tool);
+    Tool getTool() const;
+
+    // Input of the brush modes (the others are ignored). A left press over the ground starts a
+    // possible drag. Move: lays the drag's strokes; true while the left button holds the brush,
+    // when the camera must not turn. Release: true when it ended a drag (no click stroke then).
+    void mousePressed(const OIS::MouseEvent& arg, OIS::MouseButtonID id);
+    bool mouseMoved(const OIS::MouseEvent& arg);
+    bool mouseReleased(const OIS::MouseEvent& arg, OIS::MouseButtonID id);
+    // Records a drag in progress now (before an undo); the rest of that button hold paints nothing.
+    void endDrag();
+    bool isDragging() const;
+
+    // One stroke at a ground point, recorded as one history entry.
+    void stroke(const Vector3& hit);
+    // The path of a drag from a press at `from` to the pointer at `to`: the strokes it lays.
+    void press(const Vector3& from);
+    void dragTo(const Vector3& to);
+    // Ends the button hold; true when strokes were laid (the drag is then recorded).
+    bool release();
+
+    // Per frame: the ring under the pointer in the brush modes, hidden over the GUI, off the
+    // ground and in the other modes.
+    void updateFootprint(const OIS::MouseState& mouse, bool overGui);
+    BrushFootprint* getFootprint() const { return footprint.get(); }
+    // The ring's colour for the current layer, strength and tool.
+    ColourValue footprintColour() const;
+    // Distance between a drag's strokes in world units for a brush of r samples.
+    Real strokeSpacing(long r) const;
+
+private:
+    enum State { IDLE, PRESSED, DRAGGING, HELD };
+    bool brushMode() const;
+    // One stroke of the current tool at world point p, without history.
+    void apply(const Vector3& p, BrushDragEdit* drag);
+
+    Stronicowanie* ground;
+    std::unique_ptr<BrushFootprint> footprint;
+    Tool tool;
+    State state;
+    // Where the press was and where the last drag stroke went (world x, z).
+    Vector3 anchor;
+    Vector3 last;
+    // The height flatten levels to: the sample under the press.
+    short flattenTarget;
+    std::unique_ptr<BrushDragEdit> drag;
+};
+
+} // namespace Ogre
