@@ -327,7 +327,11 @@ bool BaseApplication::frameRenderingQueued(const FrameEvent& evt)
         st->dodajStrone(mCamera->getPosition());
         inter->setCORD(st->get3dPointer() ? st->get3dPointer()->getPosition() : mCamera->getPosition());
     }
-    mBrush->updateFootprint(mMouse->getMouseState(), MyGUI::InputManager::getInstance().getMouseFocusWidget() != nullptr);
+    // The footprint shows only while the pointer is over the 3D view.
+    const auto* desktopMouse = dynamic_cast<const DesktopMouse*>(mMouse);
+    const bool pointerAway = desktopMouse && !desktopMouse->pointerInside();
+    mBrush->updateFootprint(mMouse->getMouseState(),
+                            pointerAway || MyGUI::InputManager::getInstance().getMouseFocusWidget() != nullptr);
 
     if (oldTime > 2) {
         oldTime = 0;

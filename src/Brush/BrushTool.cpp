@@ -194,10 +194,10 @@ ColourValue BrushTool::footprintColour() const
     return strength < 0 ? ColourValue(1, 0.35f, 0.1f) : ColourValue(0.6f, 1, 0.6f);
 }
 
-void BrushTool::updateFootprint(const OIS::MouseState& mouse, bool overGui)
+void BrushTool::updateFootprint(const OIS::MouseState& mouse, bool away)
 {
     Vector3 hit;
-    if (!brushMode() || overGui || !getMouseHitPointGround(OIS::MouseEvent(nullptr, mouse), hit)) {
+    if (!brushMode() || away || !getMouseHitPointGround(OIS::MouseEvent(nullptr, mouse), hit)) {
         footprint->hide();
         return;
     }

@@ -49,9 +49,9 @@ public:
     // Ends the button hold; true when strokes were laid (the drag is then recorded).
     bool release();
 
-    // Per frame: the ring under the pointer in the brush modes, hidden over the GUI, off the
-    // ground and in the other modes.
-    void updateFootprint(const OIS::MouseState& mouse, bool overGui);
+    // Per frame: the ring under the pointer in the brush modes, hidden when `away` (the pointer
+    // over the GUI or outside the window), off the ground and in the other modes.
+    void updateFootprint(const OIS::MouseState& mouse, bool away);
     BrushFootprint* getFootprint() const { return footprint.get(); }
     // The ring's colour for the current layer, strength and tool.
     ColourValue footprintColour() const;
