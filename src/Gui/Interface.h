@@ -19,6 +19,7 @@ class ColourPanel;
 class InfoWindow;
 class ObjectInfo;
 class LightInfo;
+class GroundDetailChoice;
 
 // The editor's main GUI controller: connects the widgets of the loaded layouts (menu bar, tool
 // window, status labels) to editor actions: mode choice, brush settings, layer choice, page
@@ -69,6 +70,7 @@ public:
     ColourPanel* cp;
     ObjectInfo* sob;
     LightInfo* lin;
+    GroundDetailChoice* detail;
 
 private:
     // The label named prefix + index of the selected tool sheet.
