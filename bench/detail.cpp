@@ -103,13 +103,9 @@ int main()
         for (Strona* page : ground->lista)
             ++f.pages[page->level];
 
-        // Frame time of the start view.
-        for (int i = 0; i < 10; ++i)
+        // Triangles of the start view (frame times are taken below, both kinds interleaved).
+        for (int i = 0; i < 3; ++i)
             root->renderOneFrame();
-        std::vector<double> frames;
-        for (int i = 0; i < 40; ++i)
-            frames.push_back(wallMs([&] { root->renderOneFrame(); }));
-        f.frameMs = median(frames);
         f.triangles = engine.window->getStatistics().triangleCount;
 
         // A radius-10 height stroke at the start and its refreshed pages (heights, normals, bounds).
@@ -166,6 +162,20 @@ int main()
             }
         }
     }
+    // Frame time of the start view: blocks of frames on coarse and full pages in turn, so that
+    // the machine's other load weighs on both alike.
+    std::vector<double> frames[2];
+    for (int round = 0; round < 6; ++round) {
+        for (int d = 0; d < 2; ++d) {
+            ground->setGroundDetail(details[d]);
+            for (int i = 0; i < 3; ++i)
+                root->renderOneFrame();
+            for (int i = 0; i < 8; ++i)
+                frames[d].push_back(wallMs([&] { root->renderOneFrame(); }));
+        }
+    }
+    figures[0].frameMs = median(frames[0]);
+    figures[1].frameMs = median(frames[1]);
     ground->setGroundDetail(Ogre::Stronicowanie::DETAIL_FULL);
 
     const Figures& c = figures[0];

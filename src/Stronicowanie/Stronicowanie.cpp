@@ -21,7 +21,7 @@ namespace Ogre {
 Stronicowanie::Stronicowanie(SceneNode* bigPlain)
     : bigPlain(bigPlain), last_x(1), last_y(1), radius(5), showBoxes(false), planeWeight(1000), planeElements(50),
       terrain(nullptr), layers(nullptr), layerId(0), sphareNode(nullptr), ambient(1, 1, 1, 1),
-      detail(DETAIL_FULL), fullDetailRadius(1.6f), halfDetailRadius(2.6f)
+      detail(DETAIL_FULL), fullDetailRadius(1.2f), halfDetailRadius(2.3f)
 {
 }
 
