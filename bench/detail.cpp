@@ -9,6 +9,7 @@
 #include <Ogre.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 using bench::heapMiB;
@@ -60,6 +61,11 @@ int main()
     engine.addWorldMedia();
     Ogre::SceneNode* kafle = engine.createMapNode();
     auto ground = engine.loadDefaultGround(kafle);
+    // FULL_RADIUS and HALF_RADIUS (in pages) try other level distances.
+    if (const char* r = std::getenv("FULL_RADIUS"))
+        ground->fullDetailRadius = std::atof(r);
+    if (const char* r = std::getenv("HALF_RADIUS"))
+        ground->halfDetailRadius = std::atof(r);
     Ogre::HighLevelGpuProgramManager::getSingleton().getByName("TerrainVP", "General")->load();
     Ogre::HighLevelGpuProgramManager::getSingleton().getByName("TerrainFP", "General")->load();
     for (const char* name : {"Dirt.jpg", "terr_rock6.jpg", "grass_1024.jpg"})

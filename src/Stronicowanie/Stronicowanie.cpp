@@ -73,7 +73,7 @@ bool Stronicowanie::dodajStrone(Vector3 pos)
                 std::unique_ptr<Strona> page(new Strona(bigPlain, terrain, layers, showBoxes));
                 page->setAmbient(ambient);
                 page->setPlainSize(planeWeight, planeElements);
-                page->setLevel(levelFor(i, j), detail == DETAIL_FULL);
+                page->setLevel(levelFor(i, j), needsSkirts(i, j));
                 // Pages that cannot be built are dropped and tried again on a later cell change.
                 if (page->add(i, j) >= 0)
                     lista.push_back(page.release());
@@ -161,10 +161,17 @@ MyPlane::Level Stronicowanie::levelFor(int i, int j)
     return MyPlane::COARSE;
 }
 
+bool Stronicowanie::needsSkirts(int i, int j)
+{
+    const MyPlane::Level own = levelFor(i, j);
+    return levelFor(i - 1, j) != own || levelFor(i + 1, j) != own || levelFor(i, j - 1) != own ||
+           levelFor(i, j + 1) != own;
+}
+
 void Stronicowanie::relevelPages()
 {
     for (Strona* page : lista)
-        page->setLevel(levelFor(page->xLocalPos, page->yLocalPos), detail == DETAIL_FULL);
+        page->setLevel(levelFor(page->xLocalPos, page->yLocalPos), needsSkirts(page->xLocalPos, page->yLocalPos));
 }
 
 void Stronicowanie::setSelectedLayer(int layer) { layerId = layer; }

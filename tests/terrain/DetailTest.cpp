@@ -104,12 +104,13 @@ TEST_F(GroundDetail, WholeSampleGridsPutEachVertexOnItsSample)
         float spacing;
     };
     const Case cases[] = {{0, 0, MyPlane::FULL, 51, 20}, {-1, -1, MyPlane::FULL, 51, 20},
-                          {1, -2, MyPlane::HALF, 26, 40}, {-3, 0, MyPlane::HALF, 26, 40}};
+                          {1, -2, MyPlane::HALF, 26, 40}, {-2, 0, MyPlane::HALF, 26, 40}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.i << "," << c.j);
         Strona* page = ground->getPlaneFromList(c.i, c.j);
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(page->level, c.level);
+        EXPECT_TRUE(page->skirts);
         EXPECT_EQ(page->gridVertices(), c.vertices);
         EXPECT_EQ(page->gridSpacing(), c.spacing);
         const MeshCopy mesh = copyOf(page);
@@ -302,9 +303,9 @@ TEST_F(GroundDetail, LevelsFollowTheViewerUnderTheSameNames)
 {
     ground->dodajStrone(Ogre::Vector3(100, 0, 350));
     std::map<MyPlane::Level, int> counts = levelCounts();
-    EXPECT_EQ(counts[MyPlane::FULL], 12);
+    EXPECT_EQ(counts[MyPlane::FULL], 4);
     EXPECT_EQ(counts[MyPlane::HALF], 12);
-    EXPECT_EQ(counts[MyPlane::COARSE], 45);
+    EXPECT_EQ(counts[MyPlane::COARSE], 53);
     for (const std::pair<int, int>& c : std::vector<std::pair<int, int>>{{-1, -1}, {0, -1}, {-1, 0}, {0, 0}})
         EXPECT_EQ(ground->getPlaneFromList(c.first, c.second)->level, MyPlane::FULL);
 
@@ -323,8 +324,14 @@ TEST_F(GroundDetail, LevelsFollowTheViewerUnderTheSameNames)
         EXPECT_EQ(page->p0->getQueryFlags(), 4u);
         EXPECT_FALSE(page->p0->getCastShadows());
         EXPECT_EQ(page->p0->getSubEntity(0)->getMaterialName(), "Mat" + id);
+        // Skirts where a neighbour has another grid.
+        const bool skirts = ground->levelFor(page->xLocalPos + 1, page->yLocalPos) != page->level ||
+                            ground->levelFor(page->xLocalPos - 1, page->yLocalPos) != page->level ||
+                            ground->levelFor(page->xLocalPos, page->yLocalPos + 1) != page->level ||
+                            ground->levelFor(page->xLocalPos, page->yLocalPos - 1) != page->level;
+        EXPECT_EQ(page->skirts, skirts);
         EXPECT_EQ(page->p0->getMesh()->sharedVertexData->vertexCount,
-                  static_cast<size_t>(page->gridVertices() * (page->gridVertices() + 4)));
+                  static_cast<size_t>(page->gridVertices() * (page->gridVertices() + (skirts ? 4 : 0))));
     }
     EXPECT_EQ(countMaterials("Mat"), ground->lista.size());
     renderFrames(1);
@@ -355,7 +362,7 @@ TEST_F(GroundDetail, CoarseDetailGivesTheSeventeenGridEverywhere)
     // Full and back: the near pages get the sample grid, then exactly the coarse pages again.
     ground->setGroundDetail(Ogre::Stronicowanie::DETAIL_FULL);
     EXPECT_EQ(ground->getPlaneFromList(0, 0)->gridVertices(), 51);
-    EXPECT_EQ(levelCounts()[MyPlane::COARSE], 45);
+    EXPECT_EQ(levelCounts()[MyPlane::COARSE], 53);
     ground->setGroundDetail(Ogre::Stronicowanie::DETAIL_COARSE);
     for (Strona* p : ground->lista) {
         const MeshCopy again = copyOf(p);
