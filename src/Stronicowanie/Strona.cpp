@@ -351,6 +351,18 @@ void Strona::refresh()
             }
         }
 
+        // A grid that skips samples still bounds every sample of its square, so the box holds
+        // the ground at any grid.
+        if (step > 1) {
+            for (int row = ob->posY; row <= ob->posY + ramie && row < rows; ++row) {
+                for (int column = ob->posX; column <= ob->posX + ramie && column < columns; ++column) {
+                    const float h = static_cast<float>(samples[column + static_cast<long>(row) * columns]);
+                    maxHei = std::max(maxHei, h);
+                    minHei = std::min(minHei, h);
+                }
+            }
+        }
+
         if (maxHei == 0 && minHei == 0)
             maxHei = 2;
 

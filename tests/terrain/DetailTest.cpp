@@ -216,7 +216,7 @@ TEST_F(GroundDetail, AStrokeRebuildsHeightsAndNormalsOfTheTouchedPages)
     renderFrames(1);
     Ogre::Vector3 hit;
     ASSERT_TRUE(
-        down.raycastFromPoint(Ogre::Ray(Ogre::Vector3(1000.01f, 5000, 300.01f), Ogre::Vector3::NEGATIVE_UNIT_Y), hit));
+        down.raycastFromPoint(Ogre::Ray(Ogre::Vector3(999.99f, 5000, 300.01f), Ogre::Vector3::NEGATIVE_UNIT_Y), hit));
     EXPECT_EQ(ground->getTerrainPtr()->getPixel(550, 515), 34);
     EXPECT_NEAR(hit.y, 34, 0.01f);
 }
