@@ -2,10 +2,11 @@
 
 // Terrain page, fragment stage. The red, green and blue weights of "alpha" blend "texture0",
 // "texture1" and "texture2"; each unit's coordinates go through that unit's texture matrix
-// (the material's half-turn of the weights and the ground textures' tiling). The ground is shaded
-// by the scene's first light (the sun: directional lights come first) through the vertex normals,
-// which follow the heightmap; "ambient" sets how dark the slopes turned away from it get. The
-// material's second pass adds the scene's lighting on top.
+// (the material's half-turn of the weights and the ground textures' tiling). The material's second
+// pass lights the ground with the scene's lights through the vertex normals, which follow the
+// heightmap; this stage adds a light shading per pixel by the scene's first light (the sun:
+// directional lights come first) through the same normals, and "ambient" sets how far it darkens
+// the slopes turned away from it (no more than a fifth, as the second pass already shades them).
 
 uniform sampler2D alpha;
 uniform sampler2D texture0;
@@ -48,7 +49,7 @@ void main()
     float facing = 1.0;
     if (dot(toLight, toLight) > 1e-8)
         facing = clamp(dot(normal, normalize(toLight)), 0.0, 1.0);
-    vec3 shade = mix(0.4 + 0.6 * ambient.rgb, vec3(1.0), facing);
+    vec3 shade = mix(0.8 + 0.2 * ambient.rgb, vec3(1.0), facing);
 
     gl_FragColor = vec4(ground * shade, 1.0);
 }
