@@ -32,12 +32,12 @@ void line(const char* what, double value, const char* unit, double target);
 Ogre::RenderWindow* startGl(Ogre::Root& root, const char* title, int width, int height);
 
 // The engine as the editor's benches run it: a root logging to bench_<name>.log with
-// RenderSystem_GL and Codec_STBI, an 800 x 600 window "bench <name>", the scene manager "test"
+// RenderSystem_GL and Codec_STBI, an 800 x 600 window (or width x height) "bench <name>", the scene manager "test"
 // and the camera "FirstCamera" (on no node yet) on a viewport filling the window. Ends the
 // program with a message when no X display is set.
 class GlBench {
 public:
-    explicit GlBench(const char* name);
+    explicit GlBench(const char* name, int width = 800, int height = 600);
 
     // Camera high above the start looking north over the start disc (near 1, far 20000) and a
     // grey ambient light of 0.6, as the terrain benches draw the world.

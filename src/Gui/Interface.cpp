@@ -2,6 +2,7 @@
 
 #include "BrushTool.h"
 #include "ColourPanel.h"
+#include "GroundDetailChoice.h"
 #include "DataConnector.h"
 #include "DotSceneLoader.h"
 #include "DotSceneSaver.h"
@@ -62,7 +63,7 @@ std::string wrapText(const std::string& text, size_t width)
 
 Interface::Interface(MyGUI::Gui* gui)
     : mGUI(gui), str(nullptr), fps(nullptr), loc(nullptr), player(nullptr), listbox(nullptr),
-      cp(nullptr), sob(nullptr), lin(nullptr), brush(nullptr)
+      cp(nullptr), sob(nullptr), lin(nullptr), brush(nullptr), detail(nullptr)
 {
     mGUI->findWidget<MyGUI::Button>("tb1/save")->eventMouseButtonClick += MyGUI::newDelegate(this, &Interface::tb1SaveToFile);
     mGUI->findWidget<MyGUI::Button>("w2/zamknij")->eventMouseButtonClick += MyGUI::newDelegate(this, &Interface::tb1OknoZamknij);
@@ -113,12 +114,18 @@ Interface::Interface(MyGUI::Gui* gui)
 
 Interface::~Interface()
 {
+    delete detail;
     delete lin;
     delete sob;
     delete cp;
 }
 
-void Interface::setStronicowanie(Ogre::Stronicowanie* s) { str = s; }
+void Interface::setStronicowanie(Ogre::Stronicowanie* s)
+{
+    str = s;
+    delete detail;
+    detail = new GroundDetailChoice(mGUI, s);
+}
 
 void Interface::setPlayer(Ogre::Player* p) { player = p; }
 

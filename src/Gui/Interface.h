@@ -20,6 +20,7 @@ class ColourPanel;
 class InfoWindow;
 class ObjectInfo;
 class LightInfo;
+class GroundDetailChoice;
 
 // The editor's main GUI controller: connects the widgets of the loaded layouts (menu bar, tool
 // window, status labels) to editor actions: mode choice, brush settings, layer choice, page
@@ -74,6 +75,7 @@ public:
     ObjectInfo* sob;
     LightInfo* lin;
     Ogre::BrushTool* brush;
+    GroundDetailChoice* detail;
 
 private:
     // Puts the size or height ("size", "height") bars of both brush sheets at `position` and

@@ -21,6 +21,7 @@
 #include <OgreTextureUnitState.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <sstream>
 
@@ -187,15 +188,7 @@ int Strona::add(int x, int y)
             cn0 = scene->getSceneNode("gr" + id);
         }
 
-        try {
-            p0 = scene->createEntity("GroundEntity" + id, "ground" + id,
-                                     Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
-            p0->setQueryFlags(Ogre::Flags::GROUND_OBJ);
-            p0->setCastShadows(true);
-        } catch (Ogre::Exception&) {
-            p0 = scene->getEntity("GroundEntity" + id);
-            p0->setQueryFlags(Ogre::Flags::GROUND_OBJ);
-        }
+        createEntity();
 
         cn0->setPosition(Ogre::Vector3(static_cast<Ogre::Real>(x * ramiePixel + ramiePixel / 2), 0,
                                        static_cast<Ogre::Real>(y * ramiePixel + ramiePixel / 2)));
@@ -223,6 +216,55 @@ int Strona::add(int x, int y)
     }
 }
 
+void Strona::createEntity()
+{
+    const Ogre::String& id = ob->id;
+    try {
+        p0 = sceneManager()->createEntity("GroundEntity" + id, "ground" + id,
+                                          Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
+        p0->setQueryFlags(Ogre::Flags::GROUND_OBJ);
+        p0->setCastShadows(true);
+    } catch (Ogre::Exception&) {
+        p0 = sceneManager()->getEntity("GroundEntity" + id);
+        p0->setQueryFlags(Ogre::Flags::GROUND_OBJ);
+    }
+}
+
+bool Strona::setLevel(Level newLevel, bool withSkirts)
+{
+    if (newLevel == level && withSkirts == skirts)
+        return false;
+    level = newLevel;
+    skirts = withSkirts;
+    if (!p0 || !cn0 || !pMesh)
+        return false;
+
+    try {
+        const Ogre::String& id = ob->id;
+        sceneManager()->destroyEntity(p0);
+        p0 = nullptr;
+        Ogre::MeshManager& meshes = Ogre::MeshManager::getSingleton();
+        meshes.unload(pMesh->getName(), pMesh->getGroup());
+        meshes.remove(pMesh->getName(), pMesh->getGroup());
+        pMesh.reset();
+
+        createPlain("ground" + id);
+        createEntity();
+        refresh();
+        Ogre::MeshPtr mesh = p0->getMesh();
+        mesh->setAutoBuildEdgeLists(true);
+        mesh->buildEdgeList();
+        mesh->prepareForShadowVolume();
+        if (mat)
+            p0->setMaterial(mat);
+        p0->setCastShadows(false);
+        cn0->attachObject(p0);
+    } catch (Ogre::Exception& e) {
+        logException("Exception: Add/refresh", e);
+    }
+    return true;
+}
+
 void Strona::refresh()
 {
     if (!insideHeightmap() || !p0)
@@ -238,29 +280,125 @@ void Strona::refresh()
         Ogre::HardwareVertexBufferSharedPtr vbuf =
             vertexData->vertexBufferBinding->getBuffer(posElem->getSource());
 
-        unsigned char* vertex = static_cast<unsigned char*>(vbuf->lock(Ogre::HardwareBuffer::HBL_NORMAL));
+        const Ogre::VertexElement* normalElem =
+            vertexData->vertexDeclaration->findElementBySemantic(Ogre::VES_NORMAL);
+        Ogre::HardwareVertexBufferSharedPtr nbuf;
+        if (normalElem)
+            nbuf = vertexData->vertexBufferBinding->getBuffer(normalElem->getSource());
+
+        unsigned char* positions = static_cast<unsigned char*>(vbuf->lock(Ogre::HardwareBuffer::HBL_NORMAL));
+        unsigned char* normals = nullptr;
+        if (nbuf)
+            normals = nbuf == vbuf ? positions : static_cast<unsigned char*>(nbuf->lock(Ogre::HardwareBuffer::HBL_NORMAL));
+        const size_t posStride = vbuf->getVertexSize();
+        const size_t normalStride = nbuf ? nbuf->getVertexSize() : 0;
 
         const int half = ramiePixel / 2;
         const int columns = terrain->getWidth();
         const int rows = terrain->getHeight();
+        const short* samples = terrain->getTerrainDataPtr();
+        // Heights clamped to the map, for the differences at its edges.
+        auto sample = [&](int column, int row) {
+            column = std::min(std::max(column, 0), columns - 1);
+            row = std::min(std::max(row, 0), rows - 1);
+            return static_cast<float>(samples[column + static_cast<long>(row) * columns]);
+        };
+        // Normal of the heightmap at a sample: central differences over its neighbours (one-sided
+        // at the map's edges), so pages on both sides of a border give their shared vertices the
+        // same normal. Columns follow +x, rows +z.
+        const float unit = static_cast<float>(ramiePixel) / static_cast<float>(ramie);
+        auto normalAt = [&](int column, int row) {
+            column = std::min(std::max(column, 0), columns - 1);
+            row = std::min(std::max(row, 0), rows - 1);
+            const int c0 = std::max(column - 1, 0), c1 = std::min(column + 1, columns - 1);
+            const int r0 = std::max(row - 1, 0), r1 = std::min(row + 1, rows - 1);
+            const float dx = c1 > c0 ? (sample(c1, row) - sample(c0, row)) / ((c1 - c0) * unit) : 0.0f;
+            const float dz = r1 > r0 ? (sample(column, r1) - sample(column, r0)) / ((r1 - r0) * unit) : 0.0f;
+            return Ogre::Vector3(-dx, 1.0f, -dz).normalisedCopy();
+        };
+
+        const int n = gridVertices();
+        const size_t gridCount = static_cast<size_t>(n) * static_cast<size_t>(n);
+        const int step = sampleStep();
         float maxHei = 0;
         float minHei = 0;
-        for (size_t i = 0; i < vertexData->vertexCount; ++i, vertex += vbuf->getVertexSize()) {
+        for (size_t i = 0; i < gridCount && i < vertexData->vertexCount; ++i) {
             float* pos;
-            posElem->baseVertexPointerToElement(vertex, &pos);
-            // The heightmap sample under this vertex; columns follow x, rows follow z.
-            const int column = static_cast<int>(ob->posX + (half + pos[0]) / ramiePixel * ramie);
-            const int row = static_cast<int>(ob->posY + (half + pos[2]) / ramiePixel * ramie);
+            posElem->baseVertexPointerToElement(positions + i * posStride, &pos);
+            // The heightmap sample under this vertex. Whole-sample grids go by the vertex's place
+            // in the grid (columns towards -x from the page's high-x edge); the coarse grid reads
+            // the sample its position falls in.
+            int column, row;
+            if (step > 0) {
+                column = ob->posX + ramie - static_cast<int>(i % n) * step;
+                row = ob->posY + static_cast<int>(i / n) * step;
+            } else {
+                column = static_cast<int>(ob->posX + (half + pos[0]) / ramiePixel * ramie);
+                row = static_cast<int>(ob->posY + (half + pos[2]) / ramiePixel * ramie);
+            }
             if (column < columns && row < rows) {
                 pos[1] = static_cast<float>(terrain->getPixel(column, row));
                 maxHei = std::max(maxHei, pos[1]);
                 minHei = std::min(minHei, pos[1]);
             }
+            if (normals) {
+                float* normal;
+                normalElem->baseVertexPointerToElement(normals + i * normalStride, &normal);
+                const Ogre::Vector3 nv = normalAt(column, row);
+                normal[0] = nv.x;
+                normal[1] = nv.y;
+                normal[2] = nv.z;
+            }
         }
-        vbuf->unlock();
+
+        // A grid that skips samples still bounds every sample of its square, so the box holds
+        // the ground at any grid.
+        if (step > 1) {
+            for (int row = ob->posY; row <= ob->posY + ramie && row < rows; ++row) {
+                for (int column = ob->posX; column <= ob->posX + ramie && column < columns; ++column) {
+                    const float h = static_cast<float>(samples[column + static_cast<long>(row) * columns]);
+                    maxHei = std::max(maxHei, h);
+                    minHei = std::min(minHei, h);
+                }
+            }
+        }
 
         if (maxHei == 0 && minHei == 0)
             maxHei = 2;
+
+        if (skirts && vertexData->vertexCount > gridCount) {
+            // Deep enough to close the slit to any neighbour's grid: the slit is at most the
+            // rise over the four samples one coarse step spans.
+            float maxRise = 0;
+            for (int k = 0; k < ramie; ++k) {
+                const int lo = k, hi = k + 1;
+                maxRise = std::max(maxRise, std::abs(sample(ob->posX + lo, ob->posY) - sample(ob->posX + hi, ob->posY)));
+                maxRise = std::max(maxRise, std::abs(sample(ob->posX + lo, ob->posY + ramie) -
+                                                     sample(ob->posX + hi, ob->posY + ramie)));
+                maxRise = std::max(maxRise, std::abs(sample(ob->posX, ob->posY + lo) - sample(ob->posX, ob->posY + hi)));
+                maxRise = std::max(maxRise, std::abs(sample(ob->posX + ramie, ob->posY + lo) -
+                                                     sample(ob->posX + ramie, ob->posY + hi)));
+            }
+            const float depth = 10.0f + 4.0f * maxRise;
+            for (size_t k = 0; gridCount + k < vertexData->vertexCount; ++k) {
+                const size_t source = static_cast<size_t>(skirtSource(static_cast<int>(k)));
+                float *top, *bottom;
+                posElem->baseVertexPointerToElement(positions + source * posStride, &top);
+                posElem->baseVertexPointerToElement(positions + (gridCount + k) * posStride, &bottom);
+                bottom[1] = top[1] - depth;
+                minHei = std::min(minHei, bottom[1]);
+                if (normals) {
+                    float *from, *to;
+                    normalElem->baseVertexPointerToElement(normals + source * normalStride, &from);
+                    normalElem->baseVertexPointerToElement(normals + (gridCount + k) * normalStride, &to);
+                    std::memcpy(to, from, 3 * sizeof(float));
+                }
+            }
+        }
+
+        if (normals && nbuf != vbuf)
+            nbuf->unlock();
+        vbuf->unlock();
 
         mesh->_setBounds(Ogre::AxisAlignedBox(static_cast<Ogre::Real>(-half), minHei, static_cast<Ogre::Real>(-half),
                                               static_cast<Ogre::Real>(half), maxHei, static_cast<Ogre::Real>(half)),

@@ -25,8 +25,13 @@ public:
     int add(int x, int y);
     // A new identity record for grid (x, y); the caller owns it.
     StronaData* createId(int x, int y);
-    // Re-reads the vertex heights from the heightmap and updates the bounds.
+    // Re-reads the vertex heights from the heightmap, recomputes the vertex normals and the
+    // skirts and updates the bounds.
     void refresh();
+    // Chooses the page's vertex grid and whether it has skirts. A built page whose grid changes
+    // gets a new mesh and entity under the same names, with its material and heights; returns
+    // whether it was rebuilt.
+    bool setLevel(Level level, bool withSkirts);
     // Builds the page's material, or tears it down and builds it anew.
     void refreshMaterial();
     void setBoundingBox(bool show);
@@ -45,5 +50,7 @@ public:
 
 private:
     bool insideHeightmap();
+    // Creates the entity on the page's mesh, or takes the one of that name left in the scene.
+    void createEntity();
     Ogre::SceneManager* sceneManager();
 };

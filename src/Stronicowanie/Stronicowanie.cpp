@@ -20,7 +20,8 @@ namespace Ogre {
 
 Stronicowanie::Stronicowanie(SceneNode* bigPlain)
     : bigPlain(bigPlain), last_x(1), last_y(1), radius(5), showBoxes(false), planeWeight(1000), planeElements(50),
-      terrain(nullptr), layers(nullptr), layerId(0), sphareNode(nullptr), ambient(1, 1, 1, 1)
+      terrain(nullptr), layers(nullptr), layerId(0), sphareNode(nullptr), ambient(1, 1, 1, 1),
+      detail(DETAIL_FULL), fullDetailRadius(1.2f), halfDetailRadius(2.3f)
 {
 }
 
@@ -64,6 +65,7 @@ bool Stronicowanie::dodajStrone(Vector3 pos)
     last_y = static_cast<Real>(cell.second);
 
     try {
+        relevelPages();
         for (int i = cell.first - radius; i <= cell.first + radius; ++i) {
             for (int j = cell.second - radius; j <= cell.second + radius; ++j) {
                 if (findPlaneOnList(i, j) || getDistanceToPlayerPos(i, j) >= radius)
@@ -71,6 +73,7 @@ bool Stronicowanie::dodajStrone(Vector3 pos)
                 std::unique_ptr<Strona> page(new Strona(bigPlain, terrain, layers, showBoxes));
                 page->setAmbient(ambient);
                 page->setPlainSize(planeWeight, planeElements);
+                page->setLevel(levelFor(i, j), needsSkirts(i, j));
                 // Pages that cannot be built are dropped and tried again on a later cell change.
                 if (page->add(i, j) >= 0)
                     lista.push_back(page.release());
@@ -132,6 +135,43 @@ void Stronicowanie::setAllBoundinBoxes(bool show)
     showBoxes = show;
     for (Strona* page : lista)
         page->setBoundingBox(show);
+}
+
+void Stronicowanie::setGroundDetail(GroundDetail newDetail)
+{
+    detail = newDetail;
+    try {
+        relevelPages();
+    } catch (Exception& e) {
+        LogManager::getSingleton().logMessage(e.getFullDescription());
+    }
+}
+
+Stronicowanie::GroundDetail Stronicowanie::getGroundDetail() { return detail; }
+
+MyPlane::Level Stronicowanie::levelFor(int i, int j)
+{
+    if (detail == DETAIL_COARSE)
+        return MyPlane::COARSE;
+    const Real d = Vector2(i + 0.5f - last_x, j + 0.5f - last_y).length();
+    if (d < fullDetailRadius)
+        return MyPlane::FULL;
+    if (d < halfDetailRadius)
+        return MyPlane::HALF;
+    return MyPlane::COARSE;
+}
+
+bool Stronicowanie::needsSkirts(int i, int j)
+{
+    const MyPlane::Level own = levelFor(i, j);
+    return levelFor(i - 1, j) != own || levelFor(i + 1, j) != own || levelFor(i, j - 1) != own ||
+           levelFor(i, j + 1) != own;
+}
+
+void Stronicowanie::relevelPages()
+{
+    for (Strona* page : lista)
+        page->setLevel(levelFor(page->xLocalPos, page->yLocalPos), needsSkirts(page->xLocalPos, page->yLocalPos));
 }
 
 void Stronicowanie::setSelectedLayer(int layer) { layerId = layer; }

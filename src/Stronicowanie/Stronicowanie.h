@@ -20,6 +20,11 @@ namespace Ogre {
 // layer map the pages are made from.
 class Stronicowanie : public MyRaycast {
 public:
+    // FULL draws the pages near the viewer on every heightmap sample and coarser further away
+    // (pages next to a page of another grid carry skirts, so the grids leave no slits); COARSE
+    // builds every page on the 17 x 17 grid without skirts.
+    enum GroundDetail { DETAIL_FULL, DETAIL_COARSE };
+
     explicit Stronicowanie(SceneNode* bigPlain);
     // Destroys every page and both stores.
     ~Stronicowanie();
@@ -46,6 +51,18 @@ public:
     void removeAllPlanes();
     void refreshAllPlanes();
     void setAllBoundinBoxes(bool show);
+
+    // Switches the detail and rebuilds every listed page whose grid changes.
+    void setGroundDetail(GroundDetail detail);
+    GroundDetail getGroundDetail();
+    // The grid page (i, j) gets around the last processed cell: by the distance of the page's
+    // centre from that cell's corner (the viewer is within half a page of it), FULL closer than
+    // fullDetailRadius cells, HALF closer than halfDetailRadius, COARSE beyond.
+    MyPlane::Level levelFor(int i, int j);
+    // Whether page (i, j) has a neighbour on another grid, and so needs skirts.
+    bool needsSkirts(int i, int j);
+    // Gives every listed page the grid levelFor chooses, with skirts where needsSkirts says.
+    void relevelPages();
 
     // 0 heights, 1..3 the red, green, blue channel of the layer map.
     void setSelectedLayer(int layer);
@@ -85,6 +102,9 @@ public:
     int layerId;
     SceneNode* sphareNode;
     ColourValue ambient;
+    GroundDetail detail;
+    Real fullDetailRadius;
+    Real halfDetailRadius;
 
 private:
     // The brush's only writes: one heightmap sample, one layer-map pixel (inside the maps).

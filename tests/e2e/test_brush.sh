@@ -71,7 +71,9 @@ edited_view=$(snap edited)
     fail "the picture did not change around the height strokes (see $ARTIFACTS/brush-*.png)"
 [ "$(changed "$start_view" "$edited_view" "$around_paint")" -gt 500 ] ||
     fail "the picture did not change around the paint strokes (see $ARTIFACTS/brush-*.png)"
-far=$(changed "$start_view" "$edited_view" "$far_corner")
+# The pages' grids follow the viewer, and the camera of the edit modes stands in another cell than
+# the figure: far pages may be redrawn on another grid, which moves their shading by a few percent.
+far=$(changed "$start_view" "$edited_view" "$far_corner" 3%)
 [ "$far" -lt 20 ] || fail "the picture changed far from the strokes ($far pixels; see $ARTIFACTS/brush-*.png)"
 
 # Save from the first sheet.

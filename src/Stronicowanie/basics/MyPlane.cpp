@@ -7,9 +7,50 @@
 #include <OgreMeshManager.h>
 #include <OgreResourceGroupManager.h>
 
-MyPlane::MeshBuildParams::MeshBuildParams() {}
+#include <cstring>
+#include <vector>
 
-MyPlane::MyPlane() : ramie(0), ramiePixel(0) {}
+MyPlane::MeshBuildParams::MeshBuildParams() : skirts(false) {}
+
+MyPlane::MyPlane() : ramie(0), ramiePixel(0), level(COARSE), skirts(false) {}
+
+int MyPlane::gridSegments() const
+{
+    switch (level) {
+    case FULL:
+        return ramie;
+    case HALF:
+        return ramie / 2;
+    default:
+        return ramie / 3;
+    }
+}
+
+int MyPlane::gridVertices() const { return gridSegments() + 1; }
+
+Ogre::Real MyPlane::gridSpacing() const
+{
+    return static_cast<Ogre::Real>(ramiePixel) / static_cast<Ogre::Real>(gridSegments());
+}
+
+int MyPlane::sampleStep() const { return level == FULL ? 1 : level == HALF ? 2 : 0; }
+
+int MyPlane::skirtSource(int k) const
+{
+    const int n = gridVertices();
+    const int edge = k / n;
+    const int at = k % n;
+    switch (edge) {
+    case 0:
+        return at;
+    case 1:
+        return (n - 1) * n + at;
+    case 2:
+        return at * n;
+    default:
+        return at * n + n - 1;
+    }
+}
 
 void MyPlane::createPlain(Ogre::String name)
 {
@@ -22,8 +63,9 @@ void MyPlane::createPlain(Ogre::String name)
     params.plane = mPlane;
     params.width = static_cast<Ogre::Real>(ramiePixel);
     params.height = static_cast<Ogre::Real>(ramiePixel);
-    params.xsegments = ramie / 3;
-    params.ysegments = ramie / 3;
+    params.xsegments = gridSegments();
+    params.ysegments = gridSegments();
+    params.skirts = skirts;
     params.normals = true;
     params.numTexCoordSets = 1;
     params.xTile = 1;
@@ -61,7 +103,9 @@ void MyPlane::loadManualPlane(Ogre::Mesh* mesh, MeshBuildParams& params)
         offset += VertexElement::getTypeSize(VET_FLOAT2);
     }
 
-    vertexData->vertexCount = (params.xsegments + 1) * (params.ysegments + 1);
+    const size_t gridCount = static_cast<size_t>((params.xsegments + 1) * (params.ysegments + 1));
+    const size_t skirtCount = params.skirts ? static_cast<size_t>(2 * (params.xsegments + 1) + 2 * (params.ysegments + 1)) : 0;
+    vertexData->vertexCount = gridCount + skirtCount;
     HardwareVertexBufferSharedPtr vbuf = HardwareBufferManager::getSingleton().createVertexBuffer(
         decl->getVertexSize(0), vertexData->vertexCount, params.vertexBufferUsage, params.vertexShadowBuffer);
     vertexData->vertexBufferBinding->setBinding(0, vbuf);
@@ -130,12 +174,32 @@ void MyPlane::loadManualPlane(Ogre::Mesh* mesh, MeshBuildParams& params)
             }
         }
     }
+    // Skirt vertices start as copies of the border vertices they hang from.
+    const size_t vertexSize = decl->getVertexSize(0);
+    unsigned char* base = static_cast<unsigned char*>(static_cast<void*>(pReal)) - gridCount * vertexSize;
+    const int w = params.xsegments + 1, h = params.ysegments + 1;
+    std::vector<int> sources;
+    if (params.skirts) {
+        for (int x = 0; x < w; ++x)
+            sources.push_back(x);
+        for (int x = 0; x < w; ++x)
+            sources.push_back((h - 1) * w + x);
+        for (int y = 0; y < h; ++y)
+            sources.push_back(y * w);
+        for (int y = 0; y < h; ++y)
+            sources.push_back(y * w + w - 1);
+        for (size_t k = 0; k < sources.size(); ++k)
+            std::memcpy(base + (gridCount + k) * vertexSize, base + sources[k] * vertexSize, vertexSize);
+    }
     vbuf->unlock();
 
     sub->useSharedVertices = true;
-    tesselate2DMesh(sub, static_cast<unsigned short>(params.xsegments + 1),
-                    static_cast<unsigned short>(params.ysegments + 1), false, params.indexBufferUsage,
-                    params.indexShadowBuffer);
+    if (params.skirts) {
+        tesselateWithSkirts(sub, w, h, sources, params.indexBufferUsage, params.indexShadowBuffer);
+    } else {
+        tesselate2DMesh(sub, static_cast<unsigned short>(w), static_cast<unsigned short>(h), false,
+                        params.indexBufferUsage, params.indexShadowBuffer);
+    }
 
     mesh->_setBounds(AxisAlignedBox(vMin, vMax), true);
     mesh->_setBoundingSphereRadius(Math::Sqrt(maxSquaredLength));
@@ -184,3 +248,60 @@ void MyPlane::tesselate2DMesh(Ogre::SubMesh* sm, unsigned short meshWidth, unsig
 }
 
 Ogre::Plane MyPlane::getPlane() { return mPlane; }
+
+void MyPlane::tesselateWithSkirts(Ogre::SubMesh* sm, int meshWidth, int meshHeight, const std::vector<int>& sources,
+                                  Ogre::HardwareBuffer::Usage indexBufferUsage, bool indexShadowBuffer)
+{
+    using namespace Ogre;
+
+    const size_t gridIndices = static_cast<size_t>((meshWidth - 1) * (meshHeight - 1) * 6);
+    const size_t skirtIndices = static_cast<size_t>(2 * (meshWidth - 1) + 2 * (meshHeight - 1)) * 6;
+    sm->indexData->indexCount = gridIndices + skirtIndices;
+    sm->indexData->indexBuffer = HardwareBufferManager::getSingleton().createIndexBuffer(
+        HardwareIndexBuffer::IT_16BIT, sm->indexData->indexCount, indexBufferUsage, indexShadowBuffer);
+
+    uint16* out = static_cast<uint16*>(sm->indexData->indexBuffer->lock(HardwareBuffer::HBL_DISCARD));
+    const int w = meshWidth;
+    for (int row = 0; row < meshHeight - 1; ++row) {
+        for (int col = 0; col < meshWidth - 1; ++col) {
+            const int a = (row + 1) * w + col, b = row * w + col;
+            *out++ = static_cast<uint16>(a);
+            *out++ = static_cast<uint16>(b);
+            *out++ = static_cast<uint16>(a + 1);
+            *out++ = static_cast<uint16>(a + 1);
+            *out++ = static_cast<uint16>(b);
+            *out++ = static_cast<uint16>(b + 1);
+        }
+    }
+
+    // Each border segment (p, q) with its skirt vertices (ps, qs) below: two triangles facing
+    // away from the page. Columns run towards -x and rows towards +z, so the low-z row (edge 0)
+    // and the low-x column (edge 3) wind one way, the other two edges the other way.
+    const int gridCount = meshWidth * meshHeight;
+    const int lengths[4] = {meshWidth, meshWidth, meshHeight, meshHeight};
+    const bool forward[4] = {true, false, false, true};
+    int first = 0;
+    for (int edge = 0; edge < 4; ++edge) {
+        for (int k = 0; k + 1 < lengths[edge]; ++k) {
+            const int p = sources[first + k], q = sources[first + k + 1];
+            const int ps = gridCount + first + k, qs = ps + 1;
+            if (forward[edge]) {
+                *out++ = static_cast<uint16>(p);
+                *out++ = static_cast<uint16>(ps);
+                *out++ = static_cast<uint16>(q);
+                *out++ = static_cast<uint16>(q);
+                *out++ = static_cast<uint16>(ps);
+                *out++ = static_cast<uint16>(qs);
+            } else {
+                *out++ = static_cast<uint16>(p);
+                *out++ = static_cast<uint16>(q);
+                *out++ = static_cast<uint16>(ps);
+                *out++ = static_cast<uint16>(q);
+                *out++ = static_cast<uint16>(qs);
+                *out++ = static_cast<uint16>(ps);
+            }
+        }
+        first += lengths[edge];
+    }
+    sm->indexData->indexBuffer->unlock();
+}

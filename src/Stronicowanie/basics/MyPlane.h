@@ -9,12 +9,24 @@
 #include <OgreSubMesh.h>
 #include <OgreVector.h>
 
+#include <vector>
+
 // Builds a terrain page's flat, finely divided square as a manual mesh: one submesh on shared
 // vertex data (position, colour, normal, one texture coordinate set: 36 bytes per vertex) and a
 // 16-bit triangle list, both with system-memory shadow copies so heights can be rewritten and
 // triangles read back.
+//
+// Vertex layout: the grid comes first, row-major. Vertex 0 is the page's high-x, low-z corner;
+// along a row the vertices step towards -x, rows step towards +z. With skirts, one skirt vertex
+// per border vertex follows the grid (the low-z row, the high-z row, the high-x column, the low-x
+// column, each in grid order), and the skirt triangles follow the grid's triangles.
 class MyPlane {
 public:
+    // Vertex grids of a page. FULL has a vertex on every heightmap sample of the page (ramie + 1
+    // a side), HALF on every second sample, COARSE ramie / 3 segments a side (17 x 17 vertices,
+    // 3.125 samples apart, for 50 samples).
+    enum Level { FULL = 0, HALF = 1, COARSE = 2 };
+
     struct MeshBuildParams {
         MeshBuildParams();
 
@@ -36,21 +48,40 @@ public:
         bool vertexShadowBuffer;
         bool indexShadowBuffer;
         int ySegmentsToKeep;
+        // A strip hanging down from every border (heights set by the owner), hiding the slits
+        // between neighbouring pages of different grids.
+        bool skirts;
     };
 
     MyPlane();
 
-    // Builds the page mesh named `name` (ramiePixel wide and deep, ramie / 3 segments a side) into pMesh.
+    // Builds the page mesh named `name` (ramiePixel wide and deep, the grid of `level`, with
+    // skirts when `skirts` is set) into pMesh.
     void createPlain(Ogre::String name);
+    // Segments along one side for the current level; vertices a side are one more.
+    int gridSegments() const;
+    int gridVertices() const;
+    // World units between neighbouring grid vertices.
+    Ogre::Real gridSpacing() const;
+    // Heightmap samples between neighbouring grid vertices (1 or 2; COARSE has no whole step: 0).
+    int sampleStep() const;
+    // Grid vertex that skirt vertex k (counted from the first skirt vertex) hangs from.
+    int skirtSource(int k) const;
     // Fills an empty manual mesh with a flat plane; every MeshBuildType gives a flat plane.
     void loadManualPlane(Ogre::Mesh* mesh, MeshBuildParams& params);
     // Creates and fills the submesh's 16-bit index buffer for a meshWidth x meshHeight vertex grid.
     void tesselate2DMesh(Ogre::SubMesh* sm, unsigned short meshWidth, unsigned short meshHeight, bool doubleSided,
                          Ogre::HardwareBuffer::Usage indexBufferUsage, bool indexShadowBuffer);
+    // The grid's triangles as tesselate2DMesh makes them, then the skirts' (`sources`: the border
+    // vertex of each skirt vertex, in skirt order).
+    void tesselateWithSkirts(Ogre::SubMesh* sm, int meshWidth, int meshHeight, const std::vector<int>& sources,
+                             Ogre::HardwareBuffer::Usage indexBufferUsage, bool indexShadowBuffer);
     Ogre::Plane getPlane();
 
     Ogre::MeshPtr pMesh;
     Ogre::Plane mPlane;
     char ramie;
     int ramiePixel;
+    Level level;
+    bool skirts;
 };
