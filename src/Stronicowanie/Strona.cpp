@@ -250,15 +250,15 @@ bool Strona::setLevel(Level newLevel, bool withSkirts)
 
         createPlain("ground" + id);
         createEntity();
-        refresh();
-        Ogre::MeshPtr mesh = p0->getMesh();
-        mesh->setAutoBuildEdgeLists(true);
-        mesh->buildEdgeList();
-        mesh->prepareForShadowVolume();
         if (mat)
             p0->setMaterial(mat);
         p0->setCastShadows(false);
         cn0->attachObject(p0);
+        // Pages never cast shadows, so the rebuilt mesh goes without the edge list and shadow
+        // volume copy that `add` prepares (building them for a full grid costs milliseconds).
+        // Heights and bounds once the entity hangs on the node, so that the node's world box
+        // (what ray queries test) holds the new entity before the next frame updates the scene.
+        refresh();
     } catch (Ogre::Exception& e) {
         logException("Exception: Add/refresh", e);
     }

@@ -312,6 +312,13 @@ TEST_F(GroundDetail, LevelsFollowTheViewerUnderTheSameNames)
     // Three cells east: the pages around the viewer are rebuilt finer, those left behind coarser.
     ground->dodajStrone(Ogre::Vector3(3100, 0, 350));
     EXPECT_EQ(ground->getPlaneFromList(3, 0)->level, MyPlane::FULL);
+    // Rebuilt pages meet rays at once, before a frame has updated the scene.
+    MyRaycast down(5);
+    down.setRayMask(Ogre::Flags::GROUND_OBJ);
+    for (const Ogre::Vector3& at : {Ogre::Vector3(3500, 5000, 500), Ogre::Vector3(-500, 5000, 500)}) {
+        Ogre::Vector3 hit;
+        EXPECT_TRUE(down.raycastFromPoint(Ogre::Ray(at, Ogre::Vector3::NEGATIVE_UNIT_Y), hit)) << at;
+    }
     EXPECT_EQ(ground->getPlaneFromList(-1, 0)->level, MyPlane::COARSE);
     for (Strona* page : ground->lista) {
         SCOPED_TRACE(page->ob->id);
@@ -374,3 +381,4 @@ TEST_F(GroundDetail, CoarseDetailGivesTheSeventeenGridEverywhere)
 }
 
 } // namespace
+
