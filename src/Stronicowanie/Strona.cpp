@@ -285,6 +285,8 @@ void Strona::refreshMaterial()
         Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
         Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
 
+        shownWeights.clear();
+        std::vector<unsigned char> shown;
         bool rebuilt = false;
         if (mat) {
             discardMaterial(mat);
@@ -307,7 +309,10 @@ void Strona::refreshMaterial()
 
         {
             // The page's square of the layer map; at the map's high edges the whole map comes back.
-            Ogre::Image crop = withMipmaps(layers->getCropImage(ob->posX, ob->posY, ramie, ramie));
+            const Ogre::Image square = layers->getCropImage(ob->posX, ob->posY, ramie, ramie);
+            Ogre::Image crop = withMipmaps(square);
+            if (square.getWidth() == static_cast<uint32_t>(ramie) && square.getHeight() == static_cast<uint32_t>(ramie))
+                shown.assign(square.getData(), square.getData() + square.getSize());
 
             Ogre::TextureUnitState* alpha = pass->createTextureUnitState();
             alpha->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
@@ -334,9 +339,34 @@ void Strona::refreshMaterial()
         if (rebuilt)
             p0->setMaterial(mat);
         p0->setCastShadows(false);
+        shownWeights.swap(shown);
     } catch (Ogre::Exception& e) {
         logException("Exception: Terrain - material0", e);
     }
+}
+
+void Strona::refreshWeights()
+{
+    if (mat && showsLayerSquare())
+        return;
+    refreshMaterial();
+}
+
+bool Strona::showsLayerSquare() const
+{
+    const Ogre::Image& map = layers->map;
+    const size_t side = static_cast<size_t>(ramie);
+    const size_t bpp = Ogre::PixelUtil::getNumElemBytes(map.getFormat());
+    if (shownWeights.size() != side * side * bpp || ob->posX < 0 || ob->posY < 0 ||
+        static_cast<size_t>(ob->posX) + side > map.getWidth() || static_cast<size_t>(ob->posY) + side > map.getHeight())
+        return false;
+    const Ogre::PixelBox pixels = map.getPixelBox();
+    for (size_t row = 0; row < side; ++row) {
+        const Ogre::uchar* from = pixels.data + ((ob->posY + row) * pixels.rowPitch + ob->posX) * bpp;
+        if (std::memcmp(from, shownWeights.data() + row * side * bpp, side * bpp) != 0)
+            return false;
+    }
+    return true;
 }
 
 void Strona::setBoundingBox(bool show)

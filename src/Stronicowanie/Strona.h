@@ -9,6 +9,8 @@
 #include <OgreMaterial.h>
 #include <OgrePrerequisites.h>
 
+#include <vector>
+
 // One terrain page: a 1000 x 1000 square of the ground grid with its own mesh, node, entity,
 // material and blend-weight texture, all named after the page id. Heights come from the
 // heightmap, blend weights from the page's square of the layer map.
@@ -29,6 +31,9 @@ public:
     void refresh();
     // Builds the page's material, or tears it down and builds it anew.
     void refreshMaterial();
+    // After a paint stroke: refreshMaterial() when the page's square of the layer map is not
+    // what its blend texture shows (a stroke's disc reaches one to four of the nine pages).
+    void refreshWeights();
     void setBoundingBox(bool show);
 
     Ogre::SceneNode* bigPlain;
@@ -45,5 +50,9 @@ public:
 
 private:
     bool insideHeightmap();
+    bool showsLayerSquare() const;
+
+    // The layer-map square the blend texture was made from (empty when it holds the whole map).
+    std::vector<unsigned char> shownWeights;
     Ogre::SceneManager* sceneManager();
 };
