@@ -99,7 +99,7 @@ Ogre::RenderWindow* startGl(Ogre::Root& root, const char* title, int width, int 
     return root.createRenderWindow(title, width, height, false);
 }
 
-GlBench::GlBench(const char* name)
+GlBench::GlBench(const char* name, int width, int height)
 {
     if (!std::getenv("DISPLAY")) {
         std::fprintf(stderr, "bench_%s needs an X display (DISPLAY)\n", name);
@@ -109,7 +109,7 @@ GlBench::GlBench(const char* name)
     logs->createLog(std::string("bench_") + name + ".log", true, false, true);
     root = std::make_unique<Ogre::Root>("", "", "");
     root->loadPlugin(testsupport::pluginPath("Codec_STBI"));
-    window = startGl(*root, (std::string("bench ") + name).c_str(), 800, 600);
+    window = startGl(*root, (std::string("bench ") + name).c_str(), width, height);
     scene = root->createSceneManager("DefaultSceneManager", "test");
     camera = scene->createCamera("FirstCamera");
     window->addViewport(camera);
@@ -146,6 +146,8 @@ std::unique_ptr<Ogre::Stronicowanie> GlBench::loadDefaultGround(Ogre::SceneNode*
         ground->setAmbient(scene->getAmbientLight());
     ground->loadTerrain("mapa.bin", 1000, 1000);
     ground->loadLayers("terrain.png");
+    // As the editor has it: the shared record knows the page manager, so ground casts use its pages.
+    DataConnectSing::getSingleton()->getDataConnector()->ground = ground.get();
     return ground;
 }
 
