@@ -6,6 +6,7 @@
 
 #include <OgreEntity.h>
 #include <OgreGpuProgramParams.h>
+#include <OgreHardwarePixelBuffer.h>
 #include <OgreHardwareVertexBuffer.h>
 #include <OgreImage.h>
 #include <OgreLogManager.h>
@@ -288,9 +289,10 @@ void Strona::refreshMaterial()
         shownWeights.clear();
         std::vector<unsigned char> shown;
         bool rebuilt = false;
+        Ogre::TexturePtr kept;
         if (mat) {
             discardMaterial(mat);
-            textures.remove("AlphaBlendTexture" + id, defaultGroup());
+            kept = textures.getByName("AlphaBlendTexture" + id, defaultGroup());
             mat.reset();
             rebuilt = true;
         }
@@ -316,9 +318,22 @@ void Strona::refreshMaterial()
 
             Ogre::TextureUnitState* alpha = pass->createTextureUnitState();
             alpha->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
-            Ogre::TexturePtr texture = textures.loadImage("AlphaBlendTexture" + id, defaultGroup(), crop,
-                                                          Ogre::TEX_TYPE_2D, Ogre::MIP_DEFAULT, 1.0f, false,
-                                                          crop.getFormat(), false);
+            // The texture of the last build is written over when it has the crop's size, format and
+            // levels: creating a texture anew costs the software renderer far more than the copy.
+            Ogre::TexturePtr texture;
+            if (kept && kept->isLoaded() && kept->getWidth() == crop.getWidth() &&
+                kept->getHeight() == crop.getHeight() && kept->getFormat() == crop.getFormat() &&
+                kept->getNumMipmaps() == crop.getNumMipmaps()) {
+                for (uint32_t level = 0; level <= crop.getNumMipmaps(); ++level)
+                    kept->getBuffer(0, level)->blitFromMemory(crop.getPixelBox(0, level));
+                texture = kept;
+            } else {
+                if (kept)
+                    textures.remove(kept);
+                texture = textures.loadImage("AlphaBlendTexture" + id, defaultGroup(), crop, Ogre::TEX_TYPE_2D,
+                                             Ogre::MIP_DEFAULT, 1.0f, false, crop.getFormat(), false);
+            }
+            kept.reset();
             alpha->setTexture(texture);
             // A half-turn lines the crop's low corner up with the page's texture coordinates.
             alpha->setTextureRotate(Ogre::Radian(3.1415f));
