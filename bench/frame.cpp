@@ -33,6 +33,8 @@ struct View {
 void measure(bench::GlBench& engine, const View& view, int frames)
 {
     Ogre::Camera* camera = engine.camera;
+    // The editor's camera reaches 5000 units; the high view sees the whole disc.
+    camera->setFarClipDistance(view.eye.y > 5000 ? 20000 : 5000);
     camera->setPosition(view.eye);
     camera->lookAt(view.target);
     for (int k = 0; k < 3; ++k)
@@ -68,6 +70,8 @@ int main()
     scene->setShadowTextureCount(1);
     scene->setShadowTextureSelfShadow(false);
     scene->setAmbientLight(Ogre::ColourValue(0.3f, 0.3f, 0.3f, 1));
+    // The seed scene file next to the generated world files.
+    Ogre::ResourceGroupManager::getSingleton().addResourceLocation(MEDIA_SOURCE_DIR "/seed", "FileSystem", "General");
     engine.addWorldMedia();
     Ogre::TextureManager::getSingleton().setDefaultNumMipmaps(5);
     Ogre::Viewport* viewport = engine.window->getViewport(0);
@@ -99,7 +103,8 @@ int main()
 
     Ogre::DotSceneLoader loader;
     loader.parseDotScene("scene.xml", "General", scene, nullptr, "");
-    std::printf(" with the scene's objects, lights and figures\n");
+    std::printf(" with the scene's objects, lights and figures (%zu entities, %zu lights)\n",
+                scene->getMovableObjects("Entity").size(), scene->getMovableObjects("Light").size());
     for (const View& view : views)
         measure(engine, view, frames);
 
