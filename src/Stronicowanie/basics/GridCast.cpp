@@ -95,43 +95,54 @@ GridCast::Outcome GridCast::cast(const Ogre::Ray& ray, const Ogre::Entity* entit
     bool grid = true;
     Ogre::Real best = closest;
     double limit = found ? std::min(t1, static_cast<double>(best)) : t1;
-    // A corner of cell (c, r) must lie at its place on the ground: the grid is regular.
+    // Corner (dc, dr) of cell (c, r) must lie at its place on the ground: the grid is regular.
+    const double toColumn = 1 / columnSize, toRow = 1 / rowSize, slack = margin / 2;
     auto misplaced = [&](const Ogre::Vector3& p, int c, int r) {
-        const double u = ((columnsAlongX ? p.x : p.z) - columnOrigin) / columnSize - c;
-        const double v = ((columnsAlongX ? p.z : p.x) - rowOrigin) / rowSize - r;
-        const double slack = margin / 2;
-        return u < -slack || u > 1 + slack || v < -slack || v > 1 + slack;
+        const double u = ((columnsAlongX ? p.x : p.z) - columnOrigin) * toColumn - c;
+        const double v = ((columnsAlongX ? p.z : p.x) - rowOrigin) * toRow - r;
+        return std::abs(u) > slack || std::abs(v) > slack;
     };
     const int last = static_cast<int>(cells) - 1;
-    CellWalk::walk((oc - columnOrigin) / columnSize, dc / columnSize, (orow - rowOrigin) / rowSize, drow / rowSize, t0,
-                   t1, margin, 0, last, 0, last, limit, [&](int c, int r, double ta, double tb) {
+    CellWalk::walk((oc - columnOrigin) * toColumn, dc * toColumn, (orow - rowOrigin) * toRow, drow * toRow, t0, t1,
+                   margin, 0, last, 0, last, limit, [&](int c, int r, double ta, double tb) {
                        if (!grid)
                            return;
+                       // The cell's four corners, each placed once.
                        const size_t first = static_cast<size_t>(r) * n + static_cast<size_t>(c);
-                       const size_t at = (static_cast<size_t>(r) * cells + static_cast<size_t>(c)) * 6;
-                       size_t k[6];
-                       for (int i = 0; i < 6; ++i) {
-                           k[i] = wide ? indices32[at + i] : indices16[at + i];
-                           // The cell's triangles must stand on its own corners.
-                           if (k[i] != first && k[i] != first + 1 && k[i] != first + n && k[i] != first + n + 1) {
+                       const size_t corner[4] = {first, first + 1, first + n, first + n + 1};
+                       Ogre::Vector3 p[4];
+                       for (int q = 0; q < 4; ++q) {
+                           p[q] = vertex(corner[q]);
+                           if (misplaced(p[q], c + (q & 1), r + (q >> 1))) {
                                grid = false;
                                return;
                            }
                        }
                        const double ya = o.y + ta * d.y, yb = o.y + tb * d.y;
-                       for (int t = 0; t < 6; t += 3) {
-                           const Ogre::Vector3 a = vertex(k[t]), b = vertex(k[t + 1]), e = vertex(k[t + 2]);
-                           if (misplaced(a, c, r) || misplaced(b, c, r) || misplaced(e, c, r)) {
+                       const double rayLow = std::min(ya, yb), rayHigh = std::max(ya, yb);
+                       const double low = std::min({p[0].y, p[1].y, p[2].y, p[3].y});
+                       const double high = std::max({p[0].y, p[1].y, p[2].y, p[3].y});
+                       // Far above the rounding of the hit point's height, steep cells included.
+                       const double yMargin =
+                           0.05 + 1e-4 * (high - low) + 1e-5 * (std::abs(low) + std::abs(high) + std::abs(rayLow) + std::abs(rayHigh));
+                       if (rayHigh < low - yMargin || rayLow > high + yMargin)
+                           return;
+
+                       // The cell's two triangles, which must stand on its own corners.
+                       const size_t at = (static_cast<size_t>(r) * cells + static_cast<size_t>(c)) * 6;
+                       const Ogre::Vector3* v[6];
+                       for (int i = 0; i < 6; ++i) {
+                           const size_t k = wide ? indices32[at + i] : indices16[at + i];
+                           const int q = k == corner[0] ? 0 : k == corner[1] ? 1 : k == corner[2] ? 2 : k == corner[3] ? 3 : -1;
+                           if (q < 0) {
                                grid = false;
                                return;
                            }
-                           const double low = std::min({a.y, b.y, e.y}), high = std::max({a.y, b.y, e.y});
-                           const double yMargin = 0.05 + 1e-4 * (high - low) + 1e-5 * (std::abs(low) + std::abs(high) +
-                                                                                       std::abs(ya) + std::abs(yb));
-                           if (std::max(ya, yb) < low - yMargin || std::min(ya, yb) > high + yMargin)
-                               continue;
+                           v[i] = &p[q];
+                       }
+                       for (int t = 0; t < 6; t += 3) {
                            // Front faces only, as every cast.
-                           const std::pair<bool, Ogre::Real> hit = Ogre::Math::intersects(ray, a, b, e, true, false);
+                           const std::pair<bool, Ogre::Real> hit = Ogre::Math::intersects(ray, *v[t], *v[t + 1], *v[t + 2], true, false);
                            if (hit.first && (!found || hit.second < best || (orEqual && hit.second == best))) {
                                found = true;
                                best = hit.second;
