@@ -25,6 +25,13 @@ Ogre::Entity* groundEntity(const Ogre::Stronicowanie& ground, int i, int j)
 GroundCast::Outcome GroundCast::cast(const Ogre::Stronicowanie& ground, const Ogre::Ray& ray, unsigned maxHits,
                                      Ogre::Real& distance, Ogre::Entity*& entity)
 {
+    // The pages' cells are world squares only while their parent node stays where the editor
+    // puts it.
+    const Ogre::SceneNode* parent = ground.bigPlain;
+    if (!parent || parent->_getDerivedPosition() != Ogre::Vector3::ZERO ||
+        parent->_getDerivedOrientation() != Ogre::Quaternion::IDENTITY ||
+        parent->_getDerivedScale() != Ogre::Vector3::UNIT_SCALE)
+        return UNDECIDED;
     int iLo, iHi, jLo, jHi;
     if (!ground.listedCells(iLo, iHi, jLo, jHi))
         return MISS;
