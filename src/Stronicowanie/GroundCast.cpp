@@ -104,7 +104,8 @@ GroundCast::Outcome GroundCast::cast(const Ogre::Stronicowanie& ground, const Og
                        Ogre::Entity* page = groundEntity(ground, i, j);
                        if (!page || page == nearest)
                            return;
-                       const std::pair<bool, Ogre::Real> entry = Ogre::Math::intersects(ray, page->getWorldBoundingBox(true));
+                       const std::pair<bool, Ogre::Real> entry =
+                           Ogre::Math::intersects(ray, page->getWorldBoundingBox(true));
                        if (entry.first && entry.second <= nearestBox)
                            ++before;
                    });

@@ -62,7 +62,8 @@ class DefaultGroundCast : public testsupport::GlMediaEngine {
 protected:
     void addMedia() override
     {
-        Ogre::ResourceGroupManager::getSingleton().addResourceLocation(MEDIA_BUILD_DIR "/seed", "FileSystem", "General");
+        Ogre::ResourceGroupManager::getSingleton().addResourceLocation(MEDIA_BUILD_DIR "/seed", "FileSystem",
+                                                                       "General");
     }
 
     void SetUp() override
@@ -99,8 +100,8 @@ protected:
                 Ogre::Entity* expectedEntity = nullptr;
                 const bool hit = caster.raycastFromPoint(rays[r], got, gotEntity);
                 const bool hitAlone = caster.raycastFromPoint(rays[r], gotAlone);
-                const bool expectedHit = testsupport::everyTriangleCast(scene_, rays[r], maxHits, Ogre::Flags::GROUND_OBJ,
-                                                                        expected, expectedEntity);
+                const bool expectedHit = testsupport::everyTriangleCast(
+                    scene_, rays[r], maxHits, Ogre::Flags::GROUND_OBJ, expected, expectedEntity);
                 EXPECT_EQ(hit, expectedHit) << "ray " << r << " maxHits " << maxHits;
                 EXPECT_EQ(hitAlone, expectedHit) << "ray " << r << " maxHits " << maxHits;
                 EXPECT_EQ(got, expected) << "ray " << r << " maxHits " << maxHits;
@@ -256,7 +257,8 @@ TEST_F(FineGridCast, CellWalkFindsWhatEveryTriangleFinds)
 TEST_F(FineGridCast, OtherMeshesAreLeftToTheFullTest)
 {
     // A square vertex count is not enough: a mesh tilted off the ground is not a ground grid.
-    Ogre::Entity* tilted = finePage("fineTilted", Vector3(0, 0, 0), Ogre::Quaternion(Ogre::Degree(30), Vector3::UNIT_Y));
+    Ogre::Entity* tilted =
+        finePage("fineTilted", Vector3(0, 0, 0), Ogre::Quaternion(Ogre::Degree(30), Vector3::UNIT_Y));
     scene_->getRootSceneNode()->_update(true, false);
     Ogre::Real closest = -1;
     EXPECT_EQ(GridCast::cast(Ray(Vector3(10, 1000, 10), Vector3::NEGATIVE_UNIT_Y), tilted,

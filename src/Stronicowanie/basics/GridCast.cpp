@@ -124,7 +124,8 @@ GridCast::Outcome GridCast::cast(const Ogre::Ray& ray, const Ogre::Entity* entit
                        const double high = std::max({p[0].y, p[1].y, p[2].y, p[3].y});
                        // Far above the rounding of the hit point's height, steep cells included.
                        const double yMargin =
-                           0.05 + 1e-4 * (high - low) + 1e-5 * (std::abs(low) + std::abs(high) + std::abs(rayLow) + std::abs(rayHigh));
+                           0.05 + 1e-4 * (high - low) +
+                           1e-5 * (std::abs(low) + std::abs(high) + std::abs(rayLow) + std::abs(rayHigh));
                        if (rayHigh < low - yMargin || rayLow > high + yMargin)
                            return;
 
@@ -133,8 +134,10 @@ GridCast::Outcome GridCast::cast(const Ogre::Ray& ray, const Ogre::Entity* entit
                        const Ogre::Vector3* v[6];
                        for (int i = 0; i < 6; ++i) {
                            const size_t k = wide ? indices32[at + i] : indices16[at + i];
-                           const int q = k == corner[0] ? 0 : k == corner[1] ? 1 : k == corner[2] ? 2 : k == corner[3] ? 3 : -1;
-                           if (q < 0) {
+                           int q = 0;
+                           while (q < 4 && corner[q] != k)
+                               ++q;
+                           if (q == 4) {
                                grid = false;
                                return;
                            }
@@ -142,7 +145,8 @@ GridCast::Outcome GridCast::cast(const Ogre::Ray& ray, const Ogre::Entity* entit
                        }
                        for (int t = 0; t < 6; t += 3) {
                            // Front faces only, as every cast.
-                           const std::pair<bool, Ogre::Real> hit = Ogre::Math::intersects(ray, *v[t], *v[t + 1], *v[t + 2], true, false);
+                           const std::pair<bool, Ogre::Real> hit =
+                               Ogre::Math::intersects(ray, *v[t], *v[t + 1], *v[t + 2], true, false);
                            if (hit.first && (!found || hit.second < best || (orEqual && hit.second == best))) {
                                found = true;
                                best = hit.second;
