@@ -55,12 +55,39 @@ int main()
     stroke(0, 25, 40, 100, wall25, cpu25, frame25);
     stroke(1, 10, 150, 40, paintWall, paintCpu, paintFrame);
 
+    // A paint stroke's pages one by one, after a drawn frame as in the editor: which of the nine
+    // are rebuilt, and what one rebuild costs then.
+    std::vector<double> rebuiltAfterFrame, keptAfterFrame;
+    std::vector<double> rebuiltPerStroke;
+    for (int run = 0; run < 40; ++run) {
+        const int* p = points[run % 5];
+        const Ogre::Vector2 s = ground->getPixeltoVertexCoords(Ogre::Real(p[0]), Ogre::Real(p[1]));
+        ground->drawCircle(long(s.x), long(s.y), 10, (run / 5) % 2 ? -150 : 150);
+        const std::pair<int, int> cell = ground->getPlaneXY(p[0], p[1]);
+        int rebuilt = 0;
+        for (int i = cell.first - 1; i <= cell.first + 1; ++i)
+            for (int j = cell.second - 1; j <= cell.second + 1; ++j) {
+                Strona* page = ground->getPlaneFromList(i, j);
+                const Ogre::ResourceHandle before = page->mat->getHandle();
+                const double ms = wallMs([&] { page->refreshWeights(); });
+                const bool changed = page->mat->getHandle() != before;
+                rebuilt += changed;
+                (changed ? rebuiltAfterFrame : keptAfterFrame).push_back(ms);
+            }
+        rebuiltPerStroke.push_back(rebuilt);
+        root->renderOneFrame();
+    }
+
     line("height stroke r = 10 (drawCircle + refreshInRadius), wall", median(wall10), "ms", 0.9);
     std::printf("  %-58s %10.3f ms CPU, next frame %.1f ms\n", "", median(cpu10), median(frame10));
     line("height stroke r = 25, wall", median(wall25), "ms", 1.5);
     std::printf("  %-58s %10.3f ms CPU, next frame %.1f ms\n", "", median(cpu25), median(frame25));
     line("paint stroke r = 10 (drawCircle + refreshInRadius), wall", median(paintWall), "ms", 3);
     std::printf("  %-58s %10.3f ms CPU, next frame %.1f ms\n", "", median(paintCpu), median(paintFrame));
+    std::printf("  paint stroke r = 10, wall: p90 %.3f ms; pages rebuilt per stroke: median %.0f of 9; after a frame a "
+                "rebuilt page costs %.3f ms, an unchanged one %.4f ms\n",
+                bench::percentile(paintWall, 0.9), median(rebuiltPerStroke), median(rebuiltAfterFrame),
+                median(keptAfterFrame));
 
     // What one page's material rebuild is made of: the disc alone, the crop, and the creation of
     // the 50 x 50 blend texture with and without its mipmaps (the driver's part).

@@ -7,6 +7,7 @@
 #include "DotSceneLoader.h"
 #include "DotSceneSaver.h"
 #include "EditHistory.h"
+#include "FrameTriangles.h"
 #include "InfoWindow.h"
 #include "Interface.h"
 #include "LoadScreen.h"
@@ -300,7 +301,7 @@ String BaseApplication::statisticsText() const
 {
     const RenderTarget::FrameStats& stats = mWindow->getStatistics();
     return "FPS: " + StringConverter::toString(stats.avgFPS) + " Tri: " +
-           StringConverter::toString(stats.triangleCount);
+           StringConverter::toString(FrameTriangles::count(mRoot->getRenderSystem()));
 }
 
 bool BaseApplication::frameRenderingQueued(const FrameEvent& evt)

@@ -146,6 +146,8 @@ std::unique_ptr<Ogre::Stronicowanie> GlBench::loadDefaultGround(Ogre::SceneNode*
         ground->setAmbient(scene->getAmbientLight());
     ground->loadTerrain("mapa.bin", 1000, 1000);
     ground->loadLayers("terrain.png");
+    // As the editor has it: the shared record knows the page manager, so ground casts use its pages.
+    DataConnectSing::getSingleton()->getDataConnector()->ground = ground.get();
     return ground;
 }
 

@@ -32,9 +32,9 @@ void line(const char* what, double value, const char* unit, double target);
 Ogre::RenderWindow* startGl(Ogre::Root& root, const char* title, int width, int height);
 
 // The engine as the editor's benches run it: a root logging to bench_<name>.log with
-// RenderSystem_GL and Codec_STBI, an 800 x 600 window (or width x height) "bench <name>", the scene manager "test"
-// and the camera "FirstCamera" (on no node yet) on a viewport filling the window. Ends the
-// program with a message when no X display is set.
+// RenderSystem_GL and Codec_STBI, a window "bench <name>" of 800 x 600 (or the size given), the
+// scene manager "test" and the camera "FirstCamera" (on no node yet) on a viewport filling the
+// window. Ends the program with a message when no X display is set.
 class GlBench {
 public:
     explicit GlBench(const char* name, int width = 800, int height = 600);
@@ -48,8 +48,9 @@ public:
     // Puts the scene manager in the shared record and makes the pages' parent node "Kafle".
     Ogre::SceneNode* createMapNode();
     // The default world's ground under `kafle`: the 1000 x 1000 heightmap "mapa.bin" and layer
-    // map "terrain.png" loaded, no page built. Its pages take the scene's ambient light when
-    // `sceneAmbient` is set, otherwise the ground's own default.
+    // map "terrain.png" loaded, no page built, set as the shared record's page manager (as the
+    // editor sets it). Its pages take the scene's ambient light when `sceneAmbient` is set,
+    // otherwise the ground's own default.
     std::unique_ptr<Ogre::Stronicowanie> loadDefaultGround(Ogre::SceneNode* kafle, bool sceneAmbient = true);
 
     std::unique_ptr<Ogre::LogManager> logs;

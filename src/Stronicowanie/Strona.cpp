@@ -6,6 +6,7 @@
 
 #include <OgreEntity.h>
 #include <OgreGpuProgramParams.h>
+#include <OgreHardwarePixelBuffer.h>
 #include <OgreHardwareVertexBuffer.h>
 #include <OgreImage.h>
 #include <OgreLogManager.h>
@@ -423,10 +424,13 @@ void Strona::refreshMaterial()
         Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
         Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
 
+        shownWeights.clear();
+        std::vector<unsigned char> shown;
         bool rebuilt = false;
+        Ogre::TexturePtr kept;
         if (mat) {
             discardMaterial(mat);
-            textures.remove("AlphaBlendTexture" + id, defaultGroup());
+            kept = textures.getByName("AlphaBlendTexture" + id, defaultGroup());
             mat.reset();
             rebuilt = true;
         }
@@ -445,13 +449,29 @@ void Strona::refreshMaterial()
 
         {
             // The page's square of the layer map; at the map's high edges the whole map comes back.
-            Ogre::Image crop = withMipmaps(layers->getCropImage(ob->posX, ob->posY, ramie, ramie));
+            const Ogre::Image square = layers->getCropImage(ob->posX, ob->posY, ramie, ramie);
+            Ogre::Image crop = withMipmaps(square);
+            if (square.getWidth() == static_cast<uint32_t>(ramie) && square.getHeight() == static_cast<uint32_t>(ramie))
+                shown.assign(square.getData(), square.getData() + square.getSize());
 
             Ogre::TextureUnitState* alpha = pass->createTextureUnitState();
             alpha->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
-            Ogre::TexturePtr texture = textures.loadImage("AlphaBlendTexture" + id, defaultGroup(), crop,
-                                                          Ogre::TEX_TYPE_2D, Ogre::MIP_DEFAULT, 1.0f, false,
-                                                          crop.getFormat(), false);
+            // The texture of the last build is written over when it has the crop's size, format and
+            // levels: creating a texture anew costs the software renderer far more than the copy.
+            Ogre::TexturePtr texture;
+            if (kept && kept->isLoaded() && kept->getWidth() == crop.getWidth() &&
+                kept->getHeight() == crop.getHeight() && kept->getFormat() == crop.getFormat() &&
+                kept->getNumMipmaps() == crop.getNumMipmaps()) {
+                for (uint32_t level = 0; level <= crop.getNumMipmaps(); ++level)
+                    kept->getBuffer(0, level)->blitFromMemory(crop.getPixelBox(0, level));
+                texture = kept;
+            } else {
+                if (kept)
+                    textures.remove(kept);
+                texture = textures.loadImage("AlphaBlendTexture" + id, defaultGroup(), crop, Ogre::TEX_TYPE_2D,
+                                             Ogre::MIP_DEFAULT, 1.0f, false, crop.getFormat(), false);
+            }
+            kept.reset();
             alpha->setTexture(texture);
             // A half-turn lines the crop's low corner up with the page's texture coordinates.
             alpha->setTextureRotate(Ogre::Radian(3.1415f));
@@ -472,9 +492,34 @@ void Strona::refreshMaterial()
         if (rebuilt)
             p0->setMaterial(mat);
         p0->setCastShadows(false);
+        shownWeights.swap(shown);
     } catch (Ogre::Exception& e) {
         logException("Exception: Terrain - material0", e);
     }
+}
+
+void Strona::refreshWeights()
+{
+    if (mat && showsLayerSquare())
+        return;
+    refreshMaterial();
+}
+
+bool Strona::showsLayerSquare() const
+{
+    const Ogre::Image& map = layers->map;
+    const size_t side = static_cast<size_t>(ramie);
+    const size_t bpp = Ogre::PixelUtil::getNumElemBytes(map.getFormat());
+    if (shownWeights.size() != side * side * bpp || ob->posX < 0 || ob->posY < 0 ||
+        static_cast<size_t>(ob->posX) + side > map.getWidth() || static_cast<size_t>(ob->posY) + side > map.getHeight())
+        return false;
+    const Ogre::PixelBox pixels = map.getPixelBox();
+    for (size_t row = 0; row < side; ++row) {
+        const Ogre::uchar* from = pixels.data + ((ob->posY + row) * pixels.rowPitch + ob->posX) * bpp;
+        if (std::memcmp(from, shownWeights.data() + row * side * bpp, side * bpp) != 0)
+            return false;
+    }
+    return true;
 }
 
 void Strona::setBoundingBox(bool show)

@@ -9,6 +9,8 @@
 #include <OgreMaterial.h>
 #include <OgrePrerequisites.h>
 
+#include <vector>
+
 // One terrain page: a 1000 x 1000 square of the ground grid with its own mesh, node, entity,
 // material and blend-weight texture, all named after the page id. Heights come from the
 // heightmap, blend weights from the page's square of the layer map.
@@ -34,6 +36,9 @@ public:
     bool setLevel(Level level, bool withSkirts);
     // Builds the page's material, or tears it down and builds it anew.
     void refreshMaterial();
+    // After a paint stroke: refreshMaterial() when the page's square of the layer map is not
+    // what its blend texture shows (a stroke's disc reaches one to four of the nine pages).
+    void refreshWeights();
     void setBoundingBox(bool show);
 
     Ogre::SceneNode* bigPlain;
@@ -52,5 +57,9 @@ private:
     bool insideHeightmap();
     // Creates the entity on the page's mesh, or takes the one of that name left in the scene.
     void createEntity();
+    bool showsLayerSquare() const;
+
+    // The layer-map square the blend texture was made from (empty when it holds the whole map).
+    std::vector<unsigned char> shownWeights;
     Ogre::SceneManager* sceneManager();
 };

@@ -21,12 +21,16 @@ namespace Ogre {
 Stronicowanie::Stronicowanie(SceneNode* bigPlain)
     : bigPlain(bigPlain), last_x(1), last_y(1), radius(5), showBoxes(false), planeWeight(1000), planeElements(50),
       terrain(nullptr), layers(nullptr), layerId(0), sphareNode(nullptr), ambient(1, 1, 1, 1),
-      detail(DETAIL_FULL), fullDetailRadius(1.2f), halfDetailRadius(2.3f)
+      detail(DETAIL_FULL), fullDetailRadius(1.2f), halfDetailRadius(2.3f), cellsChanged(false), cellBlock{0, -1, 0, -1}
 {
 }
 
 Stronicowanie::~Stronicowanie()
 {
+    // Casts must not reach a page manager that is gone.
+    DataConnector* shared = DataConnectSing::getSingleton()->getDataConnector();
+    if (shared->ground == this)
+        shared->ground = nullptr;
     removeAllPlanes();
     delete layers;
     delete terrain;
@@ -76,7 +80,7 @@ bool Stronicowanie::dodajStrone(Vector3 pos)
                 page->setLevel(levelFor(i, j), needsSkirts(i, j));
                 // Pages that cannot be built are dropped and tried again on a later cell change.
                 if (page->add(i, j) >= 0)
-                    lista.push_back(page.release());
+                    listPage(page.release());
             }
         }
         removeOldPlanes();
@@ -103,12 +107,65 @@ Strona* Stronicowanie::getPlaneFromList(int i, int j)
     return nullptr;
 }
 
+long long Stronicowanie::cellKey(int i, int j)
+{
+    return static_cast<long long>(i) * 4294967296LL + static_cast<long long>(static_cast<unsigned int>(j));
+}
+
+void Stronicowanie::listPage(Strona* page)
+{
+    lista.push_back(page);
+    pagesByCell[cellKey(page->xLocalPos, page->yLocalPos)] = page;
+    if (pagesByCell.size() == 1) {
+        cellBlock[0] = cellBlock[1] = page->xLocalPos;
+        cellBlock[2] = cellBlock[3] = page->yLocalPos;
+        cellsChanged = false;
+    } else if (!cellsChanged) {
+        cellBlock[0] = std::min(cellBlock[0], page->xLocalPos);
+        cellBlock[1] = std::max(cellBlock[1], page->xLocalPos);
+        cellBlock[2] = std::min(cellBlock[2], page->yLocalPos);
+        cellBlock[3] = std::max(cellBlock[3], page->yLocalPos);
+    }
+}
+
+Strona* Stronicowanie::pageAt(int i, int j) const
+{
+    const auto found = pagesByCell.find(cellKey(i, j));
+    return found == pagesByCell.end() ? nullptr : found->second;
+}
+
+bool Stronicowanie::listedCells(int& iLo, int& iHi, int& jLo, int& jHi) const
+{
+    if (pagesByCell.empty())
+        return false;
+    if (cellsChanged) {
+        bool first = true;
+        for (const auto& entry : pagesByCell) {
+            const Strona* page = entry.second;
+            if (first) {
+                cellBlock[0] = cellBlock[1] = page->xLocalPos;
+                cellBlock[2] = cellBlock[3] = page->yLocalPos;
+                first = false;
+            }
+            cellBlock[0] = std::min(cellBlock[0], page->xLocalPos);
+            cellBlock[1] = std::max(cellBlock[1], page->xLocalPos);
+            cellBlock[2] = std::min(cellBlock[2], page->yLocalPos);
+            cellBlock[3] = std::max(cellBlock[3], page->yLocalPos);
+        }
+        cellsChanged = false;
+    }
+    iLo = cellBlock[0], iHi = cellBlock[1], jLo = cellBlock[2], jHi = cellBlock[3];
+    return true;
+}
+
 Real Stronicowanie::getDistanceToPlayerPos(int i, int j) { return Vector2(last_x - i, last_y - j).length(); }
 
 void Stronicowanie::removeOldPlanes()
 {
     for (auto it = lista.begin(); it != lista.end();) {
         if (getDistanceToPlayerPos((*it)->xLocalPos, (*it)->yLocalPos) > 2 * radius) {
+            pagesByCell.erase(cellKey((*it)->xLocalPos, (*it)->yLocalPos));
+            cellsChanged = true;
             delete *it;
             it = lista.erase(it);
         } else {
@@ -122,6 +179,8 @@ void Stronicowanie::removeAllPlanes()
     for (Strona* page : lista)
         delete page;
     lista.clear();
+    pagesByCell.clear();
+    cellsChanged = false;
 }
 
 void Stronicowanie::refreshAllPlanes()
@@ -268,7 +327,7 @@ void Stronicowanie::refreshBlock(int i0, int i1, int j0, int j1, bool heights)
                 if (heights)
                     page->refresh();
                 else
-                    page->refreshMaterial();
+                    page->refreshWeights();
             }
         }
     } catch (Exception& e) {

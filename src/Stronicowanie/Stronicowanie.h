@@ -11,6 +11,7 @@
 
 #include <list>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace Ogre {
@@ -45,6 +46,11 @@ public:
     std::pair<int, int> getPlaneXY(int x, int z);
     bool findPlaneOnList(int i, int j);
     Strona* getPlaneFromList(int i, int j);
+    // The listed page of cell (i, j) or null, found without walking the list (ray casts ask
+    // for many cells).
+    Strona* pageAt(int i, int j) const;
+    // The smallest block of cells holding every listed page; false when none is listed.
+    bool listedCells(int& iLo, int& iHi, int& jLo, int& jHi) const;
     // Distance of cell (i, j) from the last processed cell, in cells.
     Real getDistanceToPlayerPos(int i, int j);
     void removeOldPlanes();
@@ -107,6 +113,15 @@ public:
     Real halfDetailRadius;
 
 private:
+    static long long cellKey(int i, int j);
+    void listPage(Strona* page);
+
+    // Every listed page by cell, kept with `lista`; the block of listed cells is worked out again
+    // after pages are dropped.
+    std::unordered_map<long long, Strona*> pagesByCell;
+    mutable bool cellsChanged;
+    mutable int cellBlock[4];
+
     // The brush's only writes: one heightmap sample, one layer-map pixel (inside the maps).
     void brushHeight(long x, long y, float w, int strength);
     void brushLayer(long x, long y, float w, float unit);

@@ -23,14 +23,7 @@ void copyPositions(const Ogre::VertexData* data, Ogre::Vector3* out, const Ogre:
         data->vertexBufferBinding->getBuffer(element->getSource());
     const size_t stride = buffer->getVertexSize();
 
-    // orientation * (p * scale) + position as one matrix: rotation columns scaled per axis.
-    // The same transform, without a quaternion product per vertex.
-    Ogre::Matrix3 m;
-    orientation.ToRotationMatrix(m);
-    Ogre::Real a[3][3];
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            a[r][c] = m[r][c] * scale[c];
+    const MeshInfo::Placement placement(position, orientation, scale);
 
     // Reads go through the lock so that buffers kept on the GPU answer from their shadow copy.
     Ogre::HardwareBufferLockGuard lock(buffer.get(), Ogre::HardwareBuffer::HBL_READ_ONLY);
@@ -40,9 +33,7 @@ void copyPositions(const Ogre::VertexData* data, Ogre::Vector3* out, const Ogre:
     for (size_t j = 0; j < data->vertexCount; ++j, vertex += stride) {
         float p[3];
         std::memcpy(p, vertex, sizeof(p));
-        out[j] = Ogre::Vector3(a[0][0] * p[0] + a[0][1] * p[1] + a[0][2] * p[2] + position.x,
-                               a[1][0] * p[0] + a[1][1] * p[1] + a[1][2] * p[2] + position.y,
-                               a[2][0] * p[0] + a[2][1] * p[1] + a[2][2] * p[2] + position.z);
+        out[j] = placement.apply(p);
     }
 }
 

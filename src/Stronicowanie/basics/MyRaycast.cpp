@@ -1,5 +1,10 @@
 #include "MyRaycast.h"
 
+#include "DataConnectSing.h"
+#include "DataConnector.h"
+#include "Flags.h"
+#include "GroundCast.h"
+
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -77,6 +82,26 @@ bool MyRaycast::raycastFromPoint(const Ogre::Vector3& point, const Ogre::Vector3
 bool MyRaycast::cast(const Ogre::Ray& ray, Ogre::Vector3& result, Ogre::Entity** entity)
 {
     Ogre::SceneManager* sceneMgr = Ogre::Root::getSingleton().getSceneManager("test");
+
+    // A cast for the ground alone is answered from the page grid when the pages are this scene's.
+    if (mask == Ogre::Flags::GROUND_OBJ) {
+        const DataConnector* shared = DataConnectSing::getSingleton()->getDataConnector();
+        if (shared->ground && shared->mSceneMgr == sceneMgr) {
+            Ogre::Real distance = 0;
+            Ogre::Entity* owner = nullptr;
+            switch (GroundCast::cast(*shared->ground, ray, maxHits, distance, owner)) {
+            case GroundCast::HIT:
+                result = ray.getPoint(distance);
+                if (entity)
+                    *entity = owner;
+                return true;
+            case GroundCast::MISS:
+                return false;
+            case GroundCast::UNDECIDED:
+                break;
+            }
+        }
+    }
 
     std::unique_ptr<Ogre::RaySceneQuery, QueryRelease> query(sceneMgr->createRayQuery(ray, 0xFFFFFFFF),
                                                              QueryRelease{sceneMgr});

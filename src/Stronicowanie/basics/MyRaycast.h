@@ -6,7 +6,9 @@
 
 // Polygon-exact ray casts. The engine's ray query yields bounding-box hits sorted by distance;
 // the nearest maxHits + 1 of them are refined to the front faces of their entities' triangles.
-// Every cast runs on the scene manager named "test" and keeps nothing between casts.
+// Every cast runs on the scene manager named "test" and keeps nothing between casts. A cast for
+// the ground alone (mask GROUND_OBJ) over the shared record's pages is worked out from the page
+// grid (GroundCast), with the same answers and without the engine's box query.
 class MyRaycast : public MeshInfo {
 public:
     MyRaycast();

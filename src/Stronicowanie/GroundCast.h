@@ -1,0 +1,24 @@
+#pragma once
+
+#include <Ogre.h>
+
+namespace Ogre {
+class Stronicowanie;
+}
+
+// The ground-only cast (query mask GROUND_OBJ) worked out from the page grid instead of the
+// engine's box query: the pages are the objects that carry the ground flag, and their cells
+// tell which of them the ray passes over. Its answer is the box query's: the nearest front-face
+// triangle hit among the first maxHits + 1 page boxes the ray enters, in order of entry. It
+// finds the nearest hit over all pages, walking each page's cells along the ray, then counts
+// the page boxes the ray enters before the box of the hit page; when that box would not have
+// been examined (or it is a tie of entry distances at the limit) it leaves the cast to the box
+// query. Nothing is kept between casts.
+class GroundCast {
+public:
+    enum Outcome { HIT, MISS, UNDECIDED };
+
+    // On HIT, distance is the hit's distance along the ray and entity the page it lies on.
+    static Outcome cast(const Ogre::Stronicowanie& ground, const Ogre::Ray& ray, unsigned maxHits,
+                        Ogre::Real& distance, Ogre::Entity*& entity);
+};

@@ -1,0 +1,164 @@
+#include "GridCast.h"
+
+#include "CellWalk.h"
+#include "MeshInfo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+double magnitude(const Ogre::Vector3& v) { return std::abs(v.x) + std::abs(v.y) + std::abs(v.z); }
+
+} // namespace
+
+GridCast::Outcome GridCast::cast(const Ogre::Ray& ray, const Ogre::Entity* entity, const Ogre::AxisAlignedBox& box,
+                                 bool found, Ogre::Real& closest, bool orEqual)
+{
+    const Ogre::MeshPtr& mesh = entity->getMesh();
+    const Ogre::Node* node = entity->getParentNode();
+    if (!node || !mesh || mesh->getNumSubMeshes() != 1 || !box.isFinite())
+        return NOT_A_GRID;
+    const Ogre::SubMesh* sub = mesh->getSubMesh(0);
+    const Ogre::VertexData* data = sub->useSharedVertices ? mesh->sharedVertexData : sub->vertexData;
+    const Ogre::IndexData* indexData = sub->indexData;
+    if (!data || !indexData || !indexData->indexBuffer || sub->operationType != Ogre::RenderOperation::OT_TRIANGLE_LIST)
+        return NOT_A_GRID;
+    const size_t n = static_cast<size_t>(std::lround(std::sqrt(static_cast<double>(data->vertexCount))));
+    const size_t cells = n - 1;
+    if (n < 2 || n * n != data->vertexCount || indexData->indexCount != cells * cells * 6)
+        return NOT_A_GRID;
+    const Ogre::VertexElement* element = data->vertexDeclaration->findElementBySemantic(Ogre::VES_POSITION);
+    if (!element || element->getType() != Ogre::VET_FLOAT3)
+        return NOT_A_GRID;
+
+    // The part of the ray inside the box, widened a little: every hit point lies in a triangle
+    // and so in the box, give or take the engine test's rounding.
+    const Ogre::Vector3& o = ray.getOrigin();
+    const Ogre::Vector3& d = ray.getDirection();
+    const double length = d.length();
+    if (length == 0)
+        return MISS;
+    const Ogre::Vector3& lo = box.getMinimum();
+    const Ogre::Vector3& hi = box.getMaximum();
+    const double boxMargin = 0.5 + 1e-5 * (magnitude(lo) + magnitude(hi) + magnitude(o));
+    double t0 = 0, t1 = std::numeric_limits<double>::max();
+    for (int a = 0; a < 3; ++a)
+        if (!CellWalk::span(o[a], d[a], lo[a] - boxMargin, hi[a] + boxMargin, t0, t1))
+            return MISS;
+    if (found && t0 > closest)
+        return MISS;
+
+    Ogre::HardwareVertexBufferSharedPtr vertexBuffer = data->vertexBufferBinding->getBuffer(element->getSource());
+    const size_t stride = vertexBuffer->getVertexSize();
+    const MeshInfo::Placement placement(node->_getDerivedPosition(), node->_getDerivedOrientation(),
+                                        node->_getDerivedScale());
+    Ogre::HardwareBufferLockGuard vertexLock(vertexBuffer.get(), Ogre::HardwareBuffer::HBL_READ_ONLY);
+    const unsigned char* vertices =
+        static_cast<const unsigned char*>(vertexLock.pData) + data->vertexStart * stride + element->getOffset();
+    auto vertex = [&](size_t k) {
+        float p[3];
+        std::memcpy(p, vertices + k * stride, sizeof(p));
+        return placement.apply(p);
+    };
+
+    // The grid's corners tell how its columns and rows lie on the ground: one along x and the
+    // other along z, either way round; anything else is left to the caller.
+    const Ogre::Vector3 corner = vertex(0), rowEnd = vertex(cells), columnEnd = vertex(cells * n);
+    const double cx = (rowEnd.x - corner.x) / cells, cz = (rowEnd.z - corner.z) / cells;
+    const double rx = (columnEnd.x - corner.x) / cells, rz = (columnEnd.z - corner.z) / cells;
+    bool columnsAlongX;
+    if (cx != 0 && rz != 0 && std::abs(cz) <= 1e-6 * std::abs(cx) && std::abs(rx) <= 1e-6 * std::abs(rz))
+        columnsAlongX = true;
+    else if (cz != 0 && rx != 0 && std::abs(cx) <= 1e-6 * std::abs(cz) && std::abs(rz) <= 1e-6 * std::abs(rx))
+        columnsAlongX = false;
+    else
+        return NOT_A_GRID;
+    const double columnSize = columnsAlongX ? cx : cz, rowSize = columnsAlongX ? rz : rx;
+    const double columnOrigin = columnsAlongX ? corner.x : corner.z, rowOrigin = columnsAlongX ? corner.z : corner.x;
+    const double oc = columnsAlongX ? o.x : o.z, dc = columnsAlongX ? d.x : d.z;
+    const double orow = columnsAlongX ? o.z : o.x, drow = columnsAlongX ? d.z : d.x;
+
+    // Margin in cells: far above the rounding of the engine's test and of this walk.
+    const double cellSize = std::min(std::abs(columnSize), std::abs(rowSize));
+    const double margin = 0.02 + 1e-5 * (magnitude(lo) + magnitude(hi) + magnitude(o) + t1 * length) / cellSize;
+
+    Ogre::HardwareIndexBufferSharedPtr indexBuffer = indexData->indexBuffer;
+    Ogre::HardwareBufferLockGuard indexLock(indexBuffer.get(), Ogre::HardwareBuffer::HBL_READ_ONLY);
+    const bool wide = indexBuffer->getType() == Ogre::HardwareIndexBuffer::IT_32BIT;
+    const Ogre::uint16* indices16 = static_cast<const Ogre::uint16*>(indexLock.pData) + indexData->indexStart;
+    const Ogre::uint32* indices32 = static_cast<const Ogre::uint32*>(indexLock.pData) + indexData->indexStart;
+
+    bool improved = false;
+    bool grid = true;
+    Ogre::Real best = closest;
+    double limit = found ? std::min(t1, static_cast<double>(best)) : t1;
+    // Corner (dc, dr) of cell (c, r) must lie at its place on the ground: the grid is regular.
+    const double toColumn = 1 / columnSize, toRow = 1 / rowSize, slack = margin / 2;
+    auto misplaced = [&](const Ogre::Vector3& p, int c, int r) {
+        const double u = ((columnsAlongX ? p.x : p.z) - columnOrigin) * toColumn - c;
+        const double v = ((columnsAlongX ? p.z : p.x) - rowOrigin) * toRow - r;
+        return std::abs(u) > slack || std::abs(v) > slack;
+    };
+    const int last = static_cast<int>(cells) - 1;
+    CellWalk::walk((oc - columnOrigin) * toColumn, dc * toColumn, (orow - rowOrigin) * toRow, drow * toRow, t0, t1,
+                   margin, 0, last, 0, last, limit, [&](int c, int r, double ta, double tb) {
+                       if (!grid)
+                           return;
+                       // The cell's four corners, each placed once.
+                       const size_t first = static_cast<size_t>(r) * n + static_cast<size_t>(c);
+                       const size_t corner[4] = {first, first + 1, first + n, first + n + 1};
+                       Ogre::Vector3 p[4];
+                       for (int q = 0; q < 4; ++q) {
+                           p[q] = vertex(corner[q]);
+                           if (misplaced(p[q], c + (q & 1), r + (q >> 1))) {
+                               grid = false;
+                               return;
+                           }
+                       }
+                       const double ya = o.y + ta * d.y, yb = o.y + tb * d.y;
+                       const double rayLow = std::min(ya, yb), rayHigh = std::max(ya, yb);
+                       const double low = std::min({p[0].y, p[1].y, p[2].y, p[3].y});
+                       const double high = std::max({p[0].y, p[1].y, p[2].y, p[3].y});
+                       // Far above the rounding of the hit point's height, steep cells included.
+                       const double yMargin =
+                           0.05 + 1e-4 * (high - low) +
+                           1e-5 * (std::abs(low) + std::abs(high) + std::abs(rayLow) + std::abs(rayHigh));
+                       if (rayHigh < low - yMargin || rayLow > high + yMargin)
+                           return;
+
+                       // The cell's two triangles, which must stand on its own corners.
+                       const size_t at = (static_cast<size_t>(r) * cells + static_cast<size_t>(c)) * 6;
+                       const Ogre::Vector3* v[6];
+                       for (int i = 0; i < 6; ++i) {
+                           const size_t k = wide ? indices32[at + i] : indices16[at + i];
+                           int q = 0;
+                           while (q < 4 && corner[q] != k)
+                               ++q;
+                           if (q == 4) {
+                               grid = false;
+                               return;
+                           }
+                           v[i] = &p[q];
+                       }
+                       for (int t = 0; t < 6; t += 3) {
+                           // Front faces only, as every cast.
+                           const std::pair<bool, Ogre::Real> hit =
+                               Ogre::Math::intersects(ray, *v[t], *v[t + 1], *v[t + 2], true, false);
+                           if (hit.first && (!found || hit.second < best || (orEqual && hit.second == best))) {
+                               found = true;
+                               best = hit.second;
+                               improved = true;
+                               limit = std::min(limit, static_cast<double>(best));
+                           }
+                       }
+                   });
+    if (!grid)
+        return NOT_A_GRID;
+    if (!improved)
+        return MISS;
+    closest = best;
+    return HIT;
+}
