@@ -20,7 +20,9 @@ class SdkCameraMan;
 
 namespace Gui {
 class Interface;
+class RecoverWindow;
 }
+class Autosaver;
 
 namespace Ogre {
 
@@ -81,6 +83,9 @@ public:
     ::Gui::Interface* inter;
     Player* player;
     LoadScreen* load;
+    // Keeps unsaved edits in Media/.autosave/ and offers them back at start-up.
+    ::Autosaver* mAutosaver;
+    ::Gui::RecoverWindow* mRecover;
 
 protected:
     // Puts the "blur" post-process at the end of the viewport's chain once its script is known.

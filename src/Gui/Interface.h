@@ -5,6 +5,7 @@
 #include <MyGUI.h>
 #include <OgreVector.h>
 
+#include <functional>
 #include <string>
 
 namespace Ogre {
@@ -59,6 +60,9 @@ public:
     void redo();
     void clickUndo(MyGUI::Widget* sender);
     void clickRedo(MyGUI::Widget* sender);
+
+    // Called after "Save map and scene" wrote all three files.
+    std::function<void()> onSaved;
 
     MyGUI::Gui* mGUI;
     Ogre::Stronicowanie* str;
