@@ -378,12 +378,15 @@ void Autosaver::tick(double frameSeconds)
         collect();
     if (seconds <= 0 || !world || !saver || !history)
         return;
+    // The interval runs from the first edit the autosave does not hold yet.
+    if (!history->unsaved() || (haveWritten && writtenRevision == history->revision())) {
+        elapsed = 0;
+        return;
+    }
     elapsed += frameSeconds;
     if (elapsed < seconds || job)
         return;
     elapsed = 0;
-    if (!history->unsaved() || (haveWritten && writtenRevision == history->revision()))
-        return;
     start(snapshot());
 }
 

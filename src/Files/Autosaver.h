@@ -70,8 +70,8 @@ public:
     // The world to copy and the history that tells whether it has unsaved edits. A recovered
     // world counts as unsaved until the user saves it.
     void attach(Ogre::Stronicowanie* world, Ogre::DotSceneSaver* saver, EditHistory* history);
-    // Once per frame: after each interval, an autosave when there are unsaved edits that the
-    // last autosave does not hold; collects a finished background write.
+    // Once per frame: an autosave one interval after the first unsaved edit that the last
+    // autosave does not hold; collects a finished background write.
     void tick(double seconds);
     // Copies the world and writes it before returning; false when the write failed.
     bool writeNow();
