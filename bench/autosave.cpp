@@ -50,13 +50,23 @@ int main()
 
     // A frame as the editor's: the autosaver's tick and the drawing.
     const double frameSeconds = 1.0 / 60;
-    auto frame = [&] { return wallMs([&] { autosaver.tick(frameSeconds); root->renderOneFrame(); }); };
+    // The tick's own cost (thread CPU: what the frame's thread spends on the autosave, apart from
+    // what other processes on the machine take from it) is kept apart.
+    double tickCpu = 0;
+    auto frame = [&] {
+        return wallMs([&] {
+            tickCpu = bench::threadCpuMs([&] { autosaver.tick(frameSeconds); });
+            root->renderOneFrame();
+        });
+    };
 
-    std::vector<double> plain, start, writing, writes;
+    std::vector<double> plain, start, writing, writes, plainTick, copyTick;
     for (int round = 0; round < 12; ++round) {
         // Frames with nothing to autosave.
-        for (int i = 0; i < 30; ++i)
+        for (int i = 0; i < 30; ++i) {
             plain.push_back(frame());
+            plainTick.push_back(tickCpu);
+        }
         // An unsaved stroke; the frame at the end of the interval takes the copy and starts the write.
         std::unique_ptr<HeightsEdit> edit(new HeightsEdit("height stroke", ground->getTerrainPtr(), 490, 505, 520, 535));
         ground->drawCircle(505, 520, 15, round % 2 ? 20 : -20);
@@ -66,8 +76,10 @@ int main()
         int guard = 0;
         while (!autosaver.writing() && guard++ < 200) {
             const double ms = frame();
-            if (autosaver.writing())
+            if (autosaver.writing()) {
                 start.push_back(ms);
+                copyTick.push_back(tickCpu);
+            }
         }
         const auto t0 = std::chrono::steady_clock::now();
         while (autosaver.writing())
@@ -82,6 +94,8 @@ int main()
     const double base = median(plain);
     std::printf("  frame without an autosave: median %.2f ms, p90 %.2f ms\n", base, percentile(plain, 0.9));
     std::printf("  the autosave's write on its thread (encode + 4 files + renames): median %.0f ms\n", median(writes));
+    std::printf("  the autosaver's tick in a frame without an autosave: %.4f ms thread CPU\n", median(plainTick));
+    line("copy of the world taken in the frame (heights, layer pixels, scene text), thread CPU", median(copyTick), "ms", 16);
     line("frame that copies the world and starts the autosave, beyond a plain frame", std::max(0.0, median(start) - base),
          "ms", 16);
     line("slowest frame that copies the world, beyond a plain frame", std::max(0.0, *std::max_element(start.begin(), start.end()) - base),

@@ -23,7 +23,9 @@
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -337,6 +339,8 @@ void Autosaver::start(std::unique_ptr<Snapshot> copy)
     Job* running = job.get();
     const std::string folderOfWorld = media;
     worker = std::thread([running, folderOfWorld] {
+        // Below the frames' thread: encoding the layer image must not take the CPU from drawing.
+        ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 10);
         running->failure = write(folderOfWorld, *running->copy);
         running->done = true;
     });
