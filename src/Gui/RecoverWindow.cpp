@@ -95,6 +95,12 @@ bool RecoverWindow::offer(Autosaver& autosaver, Ogre::Root* root, Ogre::RenderWi
     Ogre::LogManager::getSingleton().logMessage("Autosave: offering " + autosaver.folder() + " (Recover or Discard)");
     ask(found.written, std::time(nullptr));
 
+    // The load screen shares the top layer and would take the clicks meant for the window.
+    MyGUI::Widget* cover = gui->findWidgetT("loading", false);
+    const bool coverTookMouse = cover && cover->getNeedMouseFocus();
+    if (cover)
+        cover->setNeedMouseFocus(false);
+
     GuiOnlyInput relay;
     OIS::MouseListener* editorMouse = mouse->getEventCallback();
     OIS::KeyListener* editorKeys = keyboard->getEventCallback();
@@ -111,6 +117,8 @@ bool RecoverWindow::offer(Autosaver& autosaver, Ogre::Root* root, Ogre::RenderWi
     }
     mouse->setEventCallback(editorMouse);
     keyboard->setEventCallback(editorKeys);
+    if (cover)
+        cover->setNeedMouseFocus(coverTookMouse);
 
     if (chosen == RECOVER)
         autosaver.chooseRecover();
