@@ -82,8 +82,10 @@ open_world() {
         grep -q "^Walk" "$WORLD/stdout.txt" 2>/dev/null && break
         if grep -q "Autosave: offering" "$WORLD/Ogre.log" 2>/dev/null && [ -z "${answered:-}" ]; then
             sleep 1
-            if [ $((TRY % 2)) = 1 ]; then xdotool mousemove --window "$WINDOW" $RECOVER click 1; ANSWER=recover
-            else xdotool mousemove --window "$WINDOW" $DISCARD click 1; ANSWER=discard; fi
+            case $TRY in
+                *[13579]) xdotool mousemove --window "$WINDOW" $RECOVER click 1; ANSWER=recover ;;
+                *) xdotool mousemove --window "$WINDOW" $DISCARD click 1; ANSWER=discard ;;
+            esac
             answered=1
         fi
         kill -0 "$EDITOR_PID" 2>/dev/null || fail "the editor ended while opening the world (try $TRY)"
@@ -108,6 +110,14 @@ while [ "$inside" -lt "$KILLS" ] && [ "$tries" -lt $(( KILLS * 4 )) ]; do
     tries=$((tries + 1)); TRY=$tries
     ANSWER=none
     open_world
+    # A first stroke and its autosave seen whole, so that the kill can fall between two autosaves.
+    xdotool mousemove --window "$WINDOW" $(( 560 + RANDOM % 80 )) $(( 420 + RANDOM % 60 )) click 1
+    for _ in $(seq 150); do
+        [ -f "$MEDIA/.autosave/autosave.info" ] && [ ! -d "$MEDIA/.autosave-new" ] &&
+            [ "$MEDIA/.autosave/autosave.info" -nt "$WORLD/stdout.txt" ] && break
+        sleep 0.1
+    done
+    sleep 1.2
     before=$(cat "$(autosave_dir)/mapa.bin" 2>/dev/null | sha256sum)
     # A stroke now and then, so that every second has a new autosave to write; the kill falls
     # either at a random moment or a random few milliseconds after an autosave began.
