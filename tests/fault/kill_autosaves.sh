@@ -122,7 +122,7 @@ while [ "$inside" -lt "$KILLS" ] && [ "$tries" -lt $(( KILLS * 4 )) ]; do
     # A stroke now and then, so that every second has a new autosave to write; the kill falls
     # either at a random moment or a random few milliseconds after an autosave began.
     aim=$(( RANDOM % 2 ))
-    delay=$(( RANDOM % 1500 ))
+    delay=$(( RANDOM % 4000 ))
     xdotool mousemove --window "$WINDOW" $(( 560 + RANDOM % 80 )) $(( 420 + RANDOM % 60 )) click 1
     if [ "$aim" = 1 ]; then
         for _ in $(seq 20000); do [ -d "$MEDIA/.autosave-new" ] && break; done
