@@ -1,5 +1,6 @@
 #include "BaseApplication.h"
 
+#include "Autosaver.h"
 #include "BrushTool.h"
 #include "DataConnector.h"
 #include "DesktopMouse.h"
@@ -14,6 +15,7 @@
 #include "MyMovableObject.h"
 #include "MySceneNode.h"
 #include "Player.h"
+#include "RecoverWindow.h"
 #include "SdkCameraMan.h"
 #include "Stronicowanie.h"
 
@@ -38,13 +40,16 @@ BaseApplication::BaseApplication()
     : mWindow(nullptr), mCameraMan(nullptr), mInputManager(nullptr), mMouse(nullptr),
       mKeyboard(nullptr), bigPlain(nullptr), st(nullptr), mShutDown(false), mGUI(nullptr),
       mPlatform(nullptr), mRoot(nullptr), oldTime(0), inter(nullptr), player(nullptr),
-      load(nullptr), mPointerName("arrow"), mBrush(nullptr), mDragNode(nullptr), mMouseFactory(nullptr)
+      load(nullptr), mAutosaver(nullptr), mRecover(nullptr), mPointerName("arrow"), mBrush(nullptr), mDragNode(nullptr),
+      mMouseFactory(nullptr)
 {
 }
 
 BaseApplication::~BaseApplication()
 {
     delete mBrush;
+    delete mAutosaver;
+    delete mRecover;
     delete mCameraMan;
     mCameraMan = nullptr;
     if (mGUI) {
@@ -87,6 +92,11 @@ bool BaseApplication::setup()
     loadResources();
     createScene();
     createMyGUI();
+    // An autosave of unsaved edits is offered before the world is loaded.
+    mAutosaver = Autosaver::fromSettings("editor.cfg");
+    mRecover = new ::Gui::RecoverWindow(mGUI);
+    if (!mRecover->offer(*mAutosaver, mRoot, mWindow, mMouse, mKeyboard))
+        return false;
     createGameMap();
     createFrameListener();
     return true;
@@ -225,15 +235,20 @@ void BaseApplication::createGameMap()
     st->setAmbient(mSceneMgr->getAmbientLight());
     st->loadTerrain("mapa.bin", 1000, 1000);
     st->loadLayers("terrain.png");
+    if (mAutosaver)
+        mAutosaver->recoverWorld(st);
     st->creat3dPointer();
     getDataConnector()->ground = st;
     getDataConnector()->history = new EditHistory();
 
     // The world's objects, lights and ambient colour; a bad scene file is logged, never fatal.
     DotSceneLoader* loader = new DotSceneLoader();
-    loader->parseDotScene("scene.xml", "General", mSceneMgr, nullptr, "");
+    if (!mAutosaver || !mAutosaver->recoverScene(loader, mSceneMgr))
+        loader->parseDotScene("scene.xml", "General", mSceneMgr, nullptr, "");
     getDataConnector()->scLoader = loader;
     getDataConnector()->scSaver = new DotSceneSaver(mSceneMgr);
+    if (mAutosaver)
+        mAutosaver->attach(st, getDataConnector()->scSaver, getDataConnector()->history);
 
     // The player, the camera behind it, and the first disc of pages around it.
     player = new Player(bigPlain);
@@ -259,6 +274,10 @@ void BaseApplication::createFrameListener()
     inter->setHistory();
     inter->setBrushTool(mBrush);
     inter->clickMenu(mGUI->findWidget<MyGUI::Button>("button4"));
+    if (mAutosaver) {
+        inter->onSaved = [this] { mAutosaver->savedByUser(); };
+        mRecover->follow(*mAutosaver);
+    }
 
     load->hide();
     mRoot->addFrameListener(this);
@@ -308,10 +327,12 @@ bool BaseApplication::frameRenderingQueued(const FrameEvent& evt)
 {
     // X delivers close and resize requests only through the message pump.
     OgreBites::WindowEventUtilities::messagePump();
-    if (mWindow->isClosed())
+    if (mWindow->isClosed() || mShutDown) {
+        // Quitting asks nothing; unsaved edits go to the autosave.
+        if (mAutosaver)
+            mAutosaver->quit();
         return false;
-    if (mShutDown)
-        return false;
+    }
 
     // MyGUI 3.4 times its own frame events from its render callback; it needs no frame time here.
     mCameraMan->frameRenderingQueued(evt);
@@ -340,6 +361,8 @@ bool BaseApplication::frameRenderingQueued(const FrameEvent& evt)
         inter->setFPS(mLastStatistics);
     }
     oldTime += evt.timeSinceLastFrame;
+    if (mAutosaver)
+        mAutosaver->tick(evt.timeSinceLastFrame);
     return true;
 }
 

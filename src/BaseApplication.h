@@ -22,7 +22,9 @@ class DesktopMouseFactory;
 
 namespace Gui {
 class Interface;
+class RecoverWindow;
 }
+class Autosaver;
 
 namespace Ogre {
 
@@ -84,6 +86,9 @@ public:
     ::Gui::Interface* inter;
     Player* player;
     LoadScreen* load;
+    // Keeps unsaved edits in Media/.autosave/ and offers them back at start-up.
+    ::Autosaver* mAutosaver;
+    ::Gui::RecoverWindow* mRecover;
 
 protected:
     // Puts the "blur" post-process at the end of the viewport's chain once its script is known.

@@ -11,6 +11,8 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -149,15 +151,40 @@ void DotSceneLoader::parseDotScene(const String& SceneName, const String& groupN
                                    SceneNode* pAttachNode, const String& sPrependNode)
 {
     m_sGroupName = groupName;
+    TiXmlDocument doc;
+    if (!openDocument(SceneName, doc))
+        return;
+    parseSceneDocument(doc, groupName, yourSceneMgr, pAttachNode, sPrependNode);
+}
+
+void DotSceneLoader::parseDotSceneFile(const String& path, const String& groupName, SceneManager* yourSceneMgr,
+                                       SceneNode* pAttachNode, const String& sPrependNode)
+{
+    std::ifstream in(path, std::ios::binary);
+    const String data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TiXmlDocument doc;
+    if (!in.good() && !in.eof()) {
+        logMessage("[DotSceneLoader] Error creating TiXmlDocument");
+        logMessage(path + ": cannot be read");
+        return;
+    }
+    doc.Parse(data.c_str());
+    if (doc.Error()) {
+        logMessage("[DotSceneLoader] The TiXmlDocument reported an error");
+        return;
+    }
+    parseSceneDocument(doc, groupName, yourSceneMgr, pAttachNode, sPrependNode);
+}
+
+void DotSceneLoader::parseSceneDocument(TiXmlDocument& doc, const String& groupName, SceneManager* yourSceneMgr,
+                                        SceneNode* pAttachNode, const String& sPrependNode)
+{
+    m_sGroupName = groupName;
     mSceneMgr = yourSceneMgr;
     m_sPrependNode = sPrependNode;
     staticObjects.clear();
     dynamicObjects.clear();
     mDepth = 0;
-
-    TiXmlDocument doc;
-    if (!openDocument(SceneName, doc))
-        return;
 
     TiXmlElement* root = doc.RootElement();
     if (!root || String(root->Value()) != "scene") {

@@ -44,6 +44,10 @@ public:
     // pAttachNode (the root node when null); every node name gets sPrependNode in front.
     void parseDotScene(const String& SceneName, const String& groupName, SceneManager* yourSceneMgr,
                        SceneNode* pAttachNode = nullptr, const String& sPrependNode = "");
+    // The same for a scene file read from the disk at `path` (a recovered autosave) instead of
+    // the resource system; meshes and materials still come from `groupName`.
+    void parseDotSceneFile(const String& path, const String& groupName, SceneManager* yourSceneMgr,
+                           SceneNode* pAttachNode = nullptr, const String& sPrependNode = "");
     // Inserts an object template under the root node, its position moved by pos and cut to
     // whole numbers.
     void parseDotNode(const String& SceneName, const String& groupName, SceneManager* yourSceneMgr, Vector3 pos,
@@ -80,6 +84,9 @@ protected:
     // Reads the base name of SceneName from m_sGroupName into doc; false (logged) when it
     // cannot be read or parsed.
     bool openDocument(const String& SceneName, ::TiXmlDocument& doc);
+    // Loads the scene of a parsed document (the common part of parseDotScene and parseDotSceneFile).
+    void parseSceneDocument(::TiXmlDocument& doc, const String& groupName, SceneManager* yourSceneMgr,
+                            SceneNode* pAttachNode, const String& sPrependNode);
 
     void processScene(TiXmlElement* XMLRoot);
     void processNodes(TiXmlElement* XMLNode);

@@ -129,7 +129,7 @@ String DotSceneSaver::sceneToXML()
     return printer.Str();
 }
 
-void DotSceneSaver::saveSceneToXML() { saveSceneToXML("Media/scene.xml"); }
+void DotSceneSaver::saveSceneToXML() { SafeFile::replace("Media/scene.xml", sceneToXML(), SafeFile::KEEP_BACKUP); }
 
 void DotSceneSaver::saveSceneToXML(const String& path) { SafeFile::replace(path, sceneToXML()); }
 

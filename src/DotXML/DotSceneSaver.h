@@ -19,6 +19,7 @@ public:
 
     // Replaces "Media/scene.xml" (relative to the working folder) without ever leaving a torn
     // file; raises std::runtime_error "<path>: <reason>" when it cannot, the old file untouched.
+    // The no-argument save keeps the file it replaces as "scene.xml.bak".
     void saveSceneToXML();
     void saveSceneToXML(const String& path);
     // The document the save writes.

@@ -24,11 +24,39 @@ std::string directoryOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Makes "<path>.bak" another name of the file now at `path`. The link is made under a
+// temporary name and renamed over the old backup, so the old backup too stays whole until then.
+void keepBackup(const std::string& path)
+{
+    struct stat existing;
+    if (::lstat(path.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode))
+        return; // nothing to keep yet
+    std::string pattern = path + ".tmp-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = mkstemp(name.data());
+    if (fd < 0)
+        throw failure(path, "cannot keep the previous version as a backup", errno);
+    ::close(fd);
+    ::unlink(name.data());
+    if (::link(path.c_str(), name.data()) != 0) {
+        const int error = errno;
+        throw failure(path, "cannot keep the previous version as a backup", error);
+    }
+    if (::rename(name.data(), SafeFile::backupPath(path).c_str()) != 0) {
+        const int error = errno;
+        ::unlink(name.data());
+        throw failure(path, "cannot keep the previous version as a backup", error);
+    }
+}
+
 } // namespace
 
-void SafeFile::replace(const std::string& path, const std::string& bytes)
+std::string SafeFile::backupPath(const std::string& path) { return path + ".bak"; }
+
+void SafeFile::replace(const std::string& path, const std::string& bytes, Backup backup)
 {
-    replace(path, bytes.data(), bytes.size());
+    replace(path, bytes.data(), bytes.size(), backup);
 }
 
 void SafeFile::removeLeftovers(const std::string& path)
@@ -48,7 +76,7 @@ void SafeFile::removeLeftovers(const std::string& path)
     ::closedir(dir);
 }
 
-void SafeFile::replace(const std::string& path, const void* data, std::size_t size)
+void SafeFile::replace(const std::string& path, const void* data, std::size_t size, Backup backup)
 {
     removeLeftovers(path);
     std::string pattern = path + ".tmp-XXXXXX";
@@ -94,6 +122,14 @@ void SafeFile::replace(const std::string& path, const void* data, std::size_t si
         const int error = errno;
         ::unlink(tmp.c_str());
         throw failure(path, "cannot close the temporary file", error);
+    }
+    if (backup == KEEP_BACKUP) {
+        try {
+            keepBackup(path);
+        } catch (...) {
+            ::unlink(tmp.c_str());
+            throw;
+        }
     }
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
         const int error = errno;

@@ -9,10 +9,17 @@
 // removed and std::runtime_error says which file failed and why ("<path>: <reason>").
 // A replacement that was killed leaves its temporary file ("<path>.tmp-XXXXXX"); the next
 // replacement of the same file removes such leftovers first.
+//
+// With KEEP_BACKUP the file being replaced stays beside it as "<path>.bak": it is hard-linked
+// there before the new file is renamed over it, so at no moment is "<path>" missing, and a
+// replacement that fails leaves both the file and its old backup as they were.
 class SafeFile {
 public:
-    static void replace(const std::string& path, const void* data, std::size_t size);
-    static void replace(const std::string& path, const std::string& bytes);
+    enum Backup { NO_BACKUP, KEEP_BACKUP };
+
+    static void replace(const std::string& path, const void* data, std::size_t size, Backup backup = NO_BACKUP);
+    static void replace(const std::string& path, const std::string& bytes, Backup backup = NO_BACKUP);
+    static std::string backupPath(const std::string& path);
     // Removes the temporary files interrupted replacements of `path` left beside it.
     static void removeLeftovers(const std::string& path);
 };

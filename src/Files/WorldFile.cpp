@@ -1,8 +1,12 @@
 #include "WorldFile.h"
 
+#include "SafeFile.h"
+
 #include <OgreArchive.h>
 #include <OgreException.h>
 #include <OgreResourceGroupManager.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -42,9 +46,16 @@ std::string WorldFile::unreadable(const std::string& what, const std::string& na
                                   const std::string& reason)
 {
     const std::string path = locate(name, group);
-    return "The " + what + " " + path + " cannot be read: " + reason + "\nTo get the default " + what +
-           " back, delete " + name + " from the working folder's Media/ and start the editor again with ./run" +
-           " (it copies the default world's missing files into Media/).";
+    std::string message = "The " + what + " " + path + " cannot be read: " + reason + "\nTo get the default " + what +
+                          " back, delete " + name + " from the working folder's Media/ and start the editor again with ./run" +
+                          " (it copies the default world's missing files into Media/).";
+    // Each save keeps the version it replaced beside the file.
+    const std::string backup = SafeFile::backupPath(path);
+    struct stat info;
+    if (::stat(backup.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        message += "\nOr go back to the version before the last save: " + backup + " holds it; copy it over " +
+                   path + " (cp " + backup + " " + path + ") and start the editor again.";
+    return message;
 }
 
 void WorldFile::raiseUnreadable(const std::string& what, const std::string& name, const std::string& group,

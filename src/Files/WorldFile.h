@@ -16,7 +16,7 @@ public:
     // The path a save of `name` goes to: the group's first folder, the user's "Media/".
     static std::string savePath(const std::string& name, const std::string& group);
     // The start-up message for a world file that cannot be read: which file, why, and how to
-    // get the default one back.
+    // get the default one back, and the backup of the last save to go back to when there is one.
     static std::string unreadable(const std::string& what, const std::string& name, const std::string& group,
                                   const std::string& reason);
     // Raises the engine exception of `failure`'s kind (file not found, or an internal error)

@@ -206,6 +206,10 @@ void Interface::tb1SaveToFile(MyGUI::Widget*)
     if (failures.empty()) {
         window->setCaption("Saved");
         text->setCaption("Map, layers and scene saved.");
+        if (data->history)
+            data->history->markSaved();
+        if (onSaved)
+            onSaved();
     } else {
         std::string message = "Not saved:";
         for (const std::string& failure : failures)

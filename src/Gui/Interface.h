@@ -5,6 +5,7 @@
 #include <MyGUI.h>
 #include <OgreVector.h>
 
+#include <functional>
 #include <string>
 
 namespace Ogre {
@@ -64,6 +65,9 @@ public:
     // The height tool list "tb1/tool" ("Raise / lower", "Smooth", "Flatten") chooses the brush's tool.
     void setBrushTool(Ogre::BrushTool* tool);
     void tb1Tool(MyGUI::ListBox* sender, size_t index);
+
+    // Called after "Save map and scene" wrote all three files.
+    std::function<void()> onSaved;
 
     MyGUI::Gui* mGUI;
     Ogre::Stronicowanie* str;

@@ -18,7 +18,10 @@ void logDrop(const EditAction& action, std::size_t limit)
 
 } // namespace
 
-EditHistory::EditHistory(std::size_t limitBytes) : done(0), total(0), limitBytes(limitBytes) {}
+EditHistory::EditHistory(std::size_t limitBytes)
+    : done(0), total(0), limitBytes(limitBytes), changes(0), savedRevision(0)
+{
+}
 
 EditHistory::~EditHistory()
 {
@@ -36,6 +39,7 @@ void EditHistory::record(std::unique_ptr<EditAction> action)
     entries.push_back(std::move(action));
     done = entries.size();
     enforceLimit();
+    ++changes;
     changed();
 }
 
@@ -46,6 +50,7 @@ bool EditHistory::undo()
     EditAction& action = *entries[done - 1];
     action.undo();
     --done;
+    ++changes;
     changed();
     return true;
 }
@@ -57,6 +62,7 @@ bool EditHistory::redo()
     EditAction& action = *entries[done];
     action.redo();
     ++done;
+    ++changes;
     changed();
     return true;
 }
@@ -83,6 +89,14 @@ void EditHistory::clear()
     total = 0;
     changed();
 }
+
+std::uint64_t EditHistory::revision() const { return changes; }
+
+void EditHistory::markSaved() { savedRevision = changes; }
+
+void EditHistory::markUnsaved() { savedRevision = UNSAVED; }
+
+bool EditHistory::unsaved() const { return savedRevision != changes; }
 
 void EditHistory::dropRedo()
 {

@@ -3,6 +3,7 @@
 #include "EditAction.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -36,6 +37,15 @@ public:
     std::size_t limit() const;
     void clear();
 
+    // Counts the changes of the world made through the history (each record, undo and redo), so
+    // that a copy of the world can tell whether it is still current.
+    std::uint64_t revision() const;
+    // The world as it is now is on disk (a save succeeded) / is not (it came from elsewhere, for
+    // example a recovered autosave). Undoing back to the saved state still counts as unsaved.
+    void markSaved();
+    void markUnsaved();
+    bool unsaved() const;
+
     // Called after every change of what can be undone or redone (menu buttons follow it).
     std::function<void()> onChange;
 
@@ -49,4 +59,8 @@ private:
     std::size_t done;
     std::size_t total;
     std::size_t limitBytes;
+    std::uint64_t changes;
+    // The revision that is on disk; UNSAVED when none is.
+    std::uint64_t savedRevision;
+    static const std::uint64_t UNSAVED = ~std::uint64_t(0);
 };

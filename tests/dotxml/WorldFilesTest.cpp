@@ -37,6 +37,26 @@ protected:
     }
 };
 
+// With a backup of the last save beside it, the message also names the backup and how to put it back.
+TEST_F(WorldFilesTest, AnUnreadableWorldFileNamesItsBackupWhenThereIsOne)
+{
+    write("terrain.png", "this is no image");
+    for (bool withBackup : {false, true}) {
+        if (withBackup)
+            write("terrain.png.bak", "the previous layer image");
+        try {
+            LayersTextures layers("terrain.png");
+            FAIL() << "a corrupt layer image loaded";
+        } catch (const Ogre::Exception& e) {
+            const std::string text = e.getDescription();
+            const std::string backup = folder_ + "/terrain.png.bak";
+            EXPECT_NE(text.find("delete terrain.png from the working folder's Media/"), std::string::npos) << text;
+            EXPECT_EQ(text.find(backup) != std::string::npos, withBackup) << text;
+            EXPECT_EQ(text.find("cp " + backup + " " + folder_ + "/terrain.png") != std::string::npos, withBackup) << text;
+        }
+    }
+}
+
 TEST_F(WorldFilesTest, UnreadableWorldFilesNameTheFileAndTheWayBack)
 {
     write("terrain.png", "this is no image");

@@ -3,7 +3,8 @@
 const std::vector<std::string>& GuiFixture::layouts() const
 {
     static const std::vector<std::string> order = {"loading.layout", "main.layout", "menubar.layout",
-                                                   "objectinfo.layout", "lightinfo.layout", "colourpanel.layout"};
+                                                   "objectinfo.layout", "lightinfo.layout", "colourpanel.layout",
+                                                   "recover.layout"};
     return order;
 }
 

@@ -35,6 +35,8 @@ rm -f "$OUT"/*
 source "$src_dir/tests/e2e/own_display.sh"
 set -- "$build_dir/editor" "$src_dir" "$build_dir" "$build_dir/tests/xclose"
 source "$src_dir/tests/e2e/lib.sh"
+# SOAK_AUTOSAVE=N: autosave every N seconds (editor.cfg) instead of the default 120.
+[ -z "${SOAK_AUTOSAVE:-}" ] || printf 'autosave_interval = %s\n' "$SOAK_AUTOSAVE" > "$WORLD/editor.cfg"
 MEDIA=$WORLD/Media
 SAMPLER_PID=""
 HELD_KEYS=""

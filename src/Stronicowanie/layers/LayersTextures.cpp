@@ -62,16 +62,22 @@ LayersTextures::LayersTextures(std::string name) : name(name)
 #pragma GCC diagnostic pop
         std::string bytes = file->getAsString();
         file->close();
-        checkPng(bytes);
-        std::string extension;
-        const size_t dot = name.find_last_of('.');
-        if (dot != std::string::npos)
-            extension = name.substr(dot + 1);
-        Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(&bytes[0], bytes.size(), false, true));
-        map.load(stream, extension);
+        load(bytes);
     } catch (const Ogre::Exception& e) {
         WorldFile::raiseUnreadable("layer image", name, "General", e, "LayersTextures::LayersTextures");
     }
+}
+
+void LayersTextures::load(const std::string& bytes)
+{
+    checkPng(bytes);
+    std::string extension;
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos)
+        extension = name.substr(dot + 1);
+    Ogre::DataStreamPtr stream(
+        new Ogre::MemoryDataStream(const_cast<char*>(bytes.data()), bytes.size(), false, true));
+    map.load(stream, extension);
 }
 
 Ogre::Image LayersTextures::getCropImage(size_t offsetX, size_t offsetY, size_t width, size_t height)
@@ -85,20 +91,23 @@ Ogre::Image LayersTextures::getCropImage(const Ogre::Image* source, size_t offse
     return cropImage(source, offsetX, offsetY, width, height);
 }
 
-void LayersTextures::save() { save("Media/" + name); }
+void LayersTextures::save() { save("Media/" + name, SafeFile::KEEP_BACKUP); }
 
-void LayersTextures::save(const std::string& path)
+std::string LayersTextures::encode(Ogre::Image& image, const std::string& path)
 {
-    // Encoded in memory with the engine's codec for the file's extension, then swapped in whole.
     std::string extension;
     const size_t dot = path.find_last_of('.');
     if (dot != std::string::npos)
         extension = path.substr(dot + 1);
-    Ogre::DataStreamPtr encoded;
     try {
-        encoded = map.encode(extension);
+        return image.encode(extension)->getAsString();
     } catch (const Ogre::Exception& e) {
         throw std::runtime_error(path + ": cannot encode the image (" + e.getDescription() + ")");
     }
-    SafeFile::replace(path, encoded->getAsString());
+}
+
+void LayersTextures::save(const std::string& path, SafeFile::Backup backup)
+{
+    // Encoded in memory with the engine's codec for the file's extension, then swapped in whole.
+    SafeFile::replace(path, encode(map, path), backup);
 }

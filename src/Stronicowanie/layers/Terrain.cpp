@@ -52,9 +52,10 @@ short* Terrain::loadTerrainData(std::string name, long w, long h)
 
 void Terrain::saveTerrainData()
 {
-    // Samples are stored little-endian, as they sit in memory here.
+    // Samples are stored little-endian, as they sit in memory here. The previous map stays as
+    // "mapa.bin.bak".
     SafeFile::replace(WorldFile::savePath(name, "General"), terrain,
-                      2 * static_cast<size_t>(w) * static_cast<size_t>(h));
+                      2 * static_cast<size_t>(w) * static_cast<size_t>(h), SafeFile::KEEP_BACKUP);
 }
 
 void Terrain::setMapSize(long w, long h)

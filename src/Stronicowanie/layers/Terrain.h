@@ -20,7 +20,8 @@ public:
     // back; a short file loads what it has, zeroes the rest and writes a warning to the log.
     short* loadTerrainData(std::string name, long w, long h);
     // Replaces the file `name` in the first folder of "General" (the user's "Media/") with the
-    // whole array, never leaving a torn file; raises std::runtime_error "<path>: <reason>".
+    // whole array, never leaving a torn file, and keeps the file it replaces as "<name>.bak";
+    // raises std::runtime_error "<path>: <reason>".
     void saveTerrainData();
     // Stores the size and allocates a fresh array (contents undefined until loaded).
     void setMapSize(long w, long h);

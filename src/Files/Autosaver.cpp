@@ -1,0 +1,439 @@
+#include "Autosaver.h"
+
+#include "DotSceneLoader.h"
+#include "DotSceneSaver.h"
+#include "EditHistory.h"
+#include "EditorSettings.h"
+#include "LayersTextures.h"
+#include "SafeFile.h"
+#include "Stronicowanie.h"
+#include "Terrain.h"
+#include "WorldFile.h"
+
+#include <OgreImage.h>
+#include <OgreLogManager.h>
+#include <OgreStringConverter.h>
+#include <tinyxml.h>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <vector>
+
+const char* const Autosaver::FOLDER = ".autosave";
+const char* const Autosaver::INFO = "autosave.info";
+
+namespace {
+
+const char* const SCENE_FILE = "scene.xml";
+
+void logLine(const std::string& message)
+{
+    if (Ogre::LogManager::getSingletonPtr())
+        Ogre::LogManager::getSingleton().logMessage(message);
+}
+
+bool exists(const std::string& path)
+{
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// Removes a folder of plain files (an autosave); nothing when it is not there.
+void removeFolder(const std::string& path)
+{
+    if (DIR* dir = ::opendir(path.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                ::unlink((path + "/" + name).c_str());
+        }
+        ::closedir(dir);
+    }
+    ::rmdir(path.c_str());
+}
+
+std::runtime_error fileFailure(const std::string& path, const std::string& what, int error)
+{
+    return std::runtime_error(path + ": " + what + " (" + std::strerror(error) + ")");
+}
+
+void syncFolder(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error(path + ": cannot be read");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+// The world as it was in one frame, in plain memory that only the writing thread touches.
+struct Autosaver::Snapshot {
+    std::uint64_t revision = 0;
+    std::string heightsName, layersName;
+    std::vector<short> heights;
+    std::vector<unsigned char> pixels;
+    std::uint32_t width = 0, height = 0;
+    Ogre::PixelFormat format = Ogre::PF_UNKNOWN;
+    std::string scene;
+};
+
+struct Autosaver::Job {
+    std::unique_ptr<Snapshot> copy;
+    std::string failure;
+    std::atomic<bool> done{false};
+};
+
+Autosaver::Autosaver(const std::string& media, double intervalSeconds, long w, long h)
+    : media(media), seconds(intervalSeconds), w(w), h(h), recover(false), world(nullptr), saver(nullptr),
+      history(nullptr), elapsed(0), haveWritten(false), writtenRevision(0), written(0)
+{
+}
+
+Autosaver::~Autosaver()
+{
+    if (worker.joinable())
+        worker.join();
+}
+
+Autosaver* Autosaver::fromSettings(const std::string& settingsPath)
+{
+    const EditorSettings settings = EditorSettings::load(settingsPath);
+    for (const std::string& problem : settings.problems)
+        logLine("Settings: " + problem);
+    logLine("Autosave: every " + Ogre::StringConverter::toString(Ogre::Real(settings.autosaveSeconds)) + " s while there are unsaved edits" +
+            (settings.autosaveSeconds > 0 ? std::string() : std::string(" (off)")));
+    return new Autosaver(mediaFolder(), settings.autosaveSeconds);
+}
+
+std::string Autosaver::mediaFolder()
+{
+    const std::string path = WorldFile::savePath("mapa.bin", "General");
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+std::string Autosaver::folder() const { return media + "/" + FOLDER; }
+
+double Autosaver::interval() const { return seconds; }
+
+Autosaver::Found Autosaver::inspect()
+{
+    Found found;
+    const std::string current = folder(), next = current + "-new", old = current + "-old";
+    // A kill between the two renames of a replacement: the previous autosave is whole in "-old".
+    if (!exists(current) && exists(old) && ::rename(old.c_str(), current.c_str()) == 0)
+        logLine("Autosave: an interrupted autosave left the previous one aside; it is back in " + current);
+    if (exists(next)) {
+        logLine("Autosave: removed " + next + ", an autosave that was interrupted while it was written");
+        removeFolder(next);
+    }
+    if (exists(old))
+        removeFolder(old);
+    if (!exists(current))
+        return found;
+
+    auto unusable = [&](const std::string& why) {
+        found.state = Found::UNUSABLE;
+        found.reason = why;
+        logLine("Autosave: " + current + " is incomplete or unreadable and is ignored: " + why);
+        return found;
+    };
+
+    struct stat info;
+    const std::string infoPath = current + "/" + INFO;
+    if (::stat(infoPath.c_str(), &info) != 0)
+        return unusable(std::string(INFO) + " is missing (the autosave was never finished)");
+    found.written = info.st_mtime;
+    // Each listed file must be there with the listed size.
+    std::istringstream lines(readAll(infoPath));
+    std::string line;
+    int files = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string name;
+        long long size = -1;
+        if (line.empty() || line[0] == '#' || !(words >> name >> size) || name == "written")
+            continue;
+        struct stat file;
+        if (::stat((current + "/" + name).c_str(), &file) != 0)
+            return unusable(name + " is missing");
+        if (file.st_size != size)
+            return unusable(name + " has " + std::to_string(file.st_size) + " bytes, not the " + std::to_string(size) +
+                            " that were written");
+        ++files;
+    }
+    if (files != 3)
+        return unusable(std::string(INFO) + " lists " + std::to_string(files) + " files, not 3");
+
+    // And each must be readable as what it stands for.
+    try {
+        struct stat heights;
+        if (::stat((current + "/mapa.bin").c_str(), &heights) != 0 || heights.st_size != 2 * w * h)
+            return unusable("mapa.bin is not a heightmap of " + std::to_string(w) + " x " + std::to_string(h) + " samples");
+        const std::string png = readAll(current + "/terrain.png");
+        LayersTextures::checkPng(png);
+        Ogre::Image image;
+        Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(const_cast<char*>(png.data()), png.size(), false, true));
+        image.load(stream, "png");
+        TiXmlDocument doc;
+        doc.Parse(readAll(current + "/" + SCENE_FILE).c_str());
+        if (doc.Error() || !doc.RootElement() || std::string(doc.RootElement()->Value()) != "scene")
+            return unusable(std::string(SCENE_FILE) + " is not a scene document");
+    } catch (const Ogre::Exception& e) {
+        return unusable("terrain.png: " + e.getDescription());
+    } catch (const std::exception& e) {
+        return unusable(e.what());
+    }
+
+    // Older than the world it would replace (Media/ was changed after it was written): kept, not offered.
+    for (const char* name : {"mapa.bin", "terrain.png", SCENE_FILE}) {
+        struct stat file;
+        const std::string path = media + "/" + name;
+        if (::stat(path.c_str(), &file) == 0 &&
+            (file.st_mtim.tv_sec > info.st_mtim.tv_sec ||
+             (file.st_mtim.tv_sec == info.st_mtim.tv_sec && file.st_mtim.tv_nsec > info.st_mtim.tv_nsec))) {
+            found.state = Found::OLDER;
+            found.reason = path + " is newer";
+            logLine("Autosave: " + current + " is older than " + path + "; it is not offered (delete it, or save, to be rid of it)");
+            return found;
+        }
+    }
+    found.state = Found::OFFERED;
+    return found;
+}
+
+void Autosaver::chooseRecover()
+{
+    recover = true;
+    logLine("Autosave: recovering the world from " + folder());
+}
+
+void Autosaver::discard()
+{
+    recover = false;
+    removeFolder(folder());
+    logLine("Autosave: discarded " + folder());
+}
+
+bool Autosaver::recovering() const { return recover; }
+
+void Autosaver::recoverWorld(Ogre::Stronicowanie* target)
+{
+    if (!recover)
+        return;
+    ::Terrain* terrain = target->getTerrainPtr();
+    const std::string heights = readAll(folder() + "/" + terrain->name);
+    if (heights.size() != 2 * size_t(terrain->w) * size_t(terrain->h))
+        throw std::runtime_error(folder() + "/" + terrain->name + ": not a heightmap of the world's size");
+    std::memcpy(terrain->getTerrainDataPtr(), heights.data(), heights.size());
+    LayersTextures* layers = target->getLayersTexturesPtr();
+    layers->load(readAll(folder() + "/" + layers->name));
+}
+
+bool Autosaver::recoverScene(Ogre::DotSceneLoader* loader, Ogre::SceneManager* sceneMgr)
+{
+    if (!recover)
+        return false;
+    loader->parseDotSceneFile(folder() + "/" + SCENE_FILE, "General", sceneMgr);
+    return true;
+}
+
+void Autosaver::attach(Ogre::Stronicowanie* target, Ogre::DotSceneSaver* sceneSaver, EditHistory* edits)
+{
+    world = target;
+    saver = sceneSaver;
+    history = edits;
+    if (recover && history) {
+        // The recovered world is not in Media/ yet, and the autosave folder already holds it.
+        history->markUnsaved();
+        haveWritten = true;
+        writtenRevision = history->revision();
+    }
+}
+
+std::unique_ptr<Autosaver::Snapshot> Autosaver::snapshot()
+{
+    std::unique_ptr<Snapshot> copy(new Snapshot);
+    copy->revision = history ? history->revision() : 0;
+    ::Terrain* terrain = world->getTerrainPtr();
+    copy->heightsName = terrain->name;
+    const short* samples = terrain->getTerrainDataPtr();
+    copy->heights.assign(samples, samples + size_t(terrain->w) * size_t(terrain->h));
+    LayersTextures* layers = world->getLayersTexturesPtr();
+    copy->layersName = layers->name;
+    const Ogre::Image& map = layers->map;
+    copy->pixels.assign(map.getData(), map.getData() + map.getSize());
+    copy->width = map.getWidth();
+    copy->height = map.getHeight();
+    copy->format = map.getFormat();
+    copy->scene = saver->sceneToXML();
+    return copy;
+}
+
+std::string Autosaver::write(const std::string& media, Snapshot& copy)
+{
+    const std::string current = media + "/" + FOLDER, next = current + "-new", old = current + "-old";
+    try {
+        removeFolder(next);
+        if (::mkdir(next.c_str(), 0755) != 0)
+            throw fileFailure(next, "cannot create the folder", errno);
+        // Each file the way the real save writes it, into the new folder.
+        SafeFile::replace(next + "/" + copy.heightsName, copy.heights.data(), copy.heights.size() * sizeof(short));
+        Ogre::Image image;
+        image.loadDynamicImage(copy.pixels.data(), copy.width, copy.height, 1, copy.format);
+        const std::string layers = LayersTextures::encode(image, next + "/" + copy.layersName);
+        SafeFile::replace(next + "/" + copy.layersName, layers);
+        SafeFile::replace(next + "/" + SCENE_FILE, copy.scene);
+        std::ostringstream info;
+        info << "# Autosave of the world editor: the files of this folder and their sizes.\n"
+             << "written " << std::time(nullptr) << "\n"
+             << copy.heightsName << " " << copy.heights.size() * sizeof(short) << "\n"
+             << copy.layersName << " " << layers.size() << "\n"
+             << SCENE_FILE << " " << copy.scene.size() << "\n";
+        SafeFile::replace(next + "/" + INFO, info.str());
+
+        // The new autosave takes the previous one's place.
+        removeFolder(old);
+        const bool hadPrevious = exists(current);
+        if (hadPrevious && ::rename(current.c_str(), old.c_str()) != 0)
+            throw fileFailure(current, "cannot move the previous autosave aside", errno);
+        if (::rename(next.c_str(), current.c_str()) != 0) {
+            const int error = errno;
+            if (hadPrevious)
+                ::rename(old.c_str(), current.c_str());
+            throw fileFailure(current, "cannot put the new autosave in place", error);
+        }
+        syncFolder(media);
+        removeFolder(old);
+        return std::string();
+    } catch (const std::exception& e) {
+        removeFolder(next);
+        return e.what();
+    }
+}
+
+void Autosaver::start(std::unique_ptr<Snapshot> copy)
+{
+    job.reset(new Job);
+    job->copy = std::move(copy);
+    Job* running = job.get();
+    const std::string folderOfWorld = media;
+    worker = std::thread([running, folderOfWorld] {
+        // Below the frames' thread: encoding the layer image must not take the CPU from drawing.
+        ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 10);
+        running->failure = write(folderOfWorld, *running->copy);
+        running->done = true;
+    });
+}
+
+void Autosaver::collect()
+{
+    if (!job)
+        return;
+    worker.join();
+    std::unique_ptr<Job> finished = std::move(job);
+    report(finished->failure, finished->copy->revision);
+}
+
+void Autosaver::report(const std::string& problem, std::uint64_t revision)
+{
+    if (problem.empty()) {
+        haveWritten = true;
+        writtenRevision = revision;
+        ++written;
+        failure.clear();
+        logLine("Autosave: the world was written to " + folder());
+        if (onWritten)
+            onWritten();
+        return;
+    }
+    // The same failure again is not repeated; the edits stay in memory either way.
+    if (problem == failure)
+        return;
+    failure = problem;
+    logLine("Autosave failed: " + problem + "; the previous autosave and Media/ are untouched");
+    if (onFailure)
+        onFailure(problem);
+}
+
+void Autosaver::tick(double frameSeconds)
+{
+    if (job && job->done)
+        collect();
+    if (seconds <= 0 || !world || !saver || !history)
+        return;
+    // The interval runs from the first edit the autosave does not hold yet.
+    if (!history->unsaved() || (haveWritten && writtenRevision == history->revision())) {
+        elapsed = 0;
+        return;
+    }
+    elapsed += frameSeconds;
+    if (elapsed < seconds || job)
+        return;
+    elapsed = 0;
+    start(snapshot());
+}
+
+bool Autosaver::writeNow()
+{
+    finish();
+    if (!world || !saver)
+        return false;
+    std::unique_ptr<Snapshot> copy = snapshot();
+    const std::string problem = write(media, *copy);
+    report(problem, copy->revision);
+    return problem.empty();
+}
+
+void Autosaver::quit()
+{
+    finish();
+    if (seconds <= 0 || !history || !history->unsaved() || (haveWritten && writtenRevision == history->revision()))
+        return;
+    logLine("Autosave: quitting with unsaved edits; writing them to " + folder());
+    writeNow();
+}
+
+void Autosaver::savedByUser()
+{
+    finish();
+    recover = false;
+    haveWritten = false;
+    elapsed = 0;
+    if (exists(folder())) {
+        removeFolder(folder());
+        logLine("Autosave: the world was saved; removed " + folder());
+    }
+}
+
+void Autosaver::finish()
+{
+    if (job)
+        collect();
+}
+
+bool Autosaver::writing() const { return job && !job->done; }
+
+std::string Autosaver::lastFailure() const { return failure; }
+
+int Autosaver::autosavesWritten() const { return written; }

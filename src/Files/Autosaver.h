@@ -1,0 +1,118 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace Ogre {
+class DotSceneLoader;
+class DotSceneSaver;
+class SceneManager;
+class Stronicowanie;
+}
+class EditHistory;
+
+// Keeps a copy of the unsaved world in "<Media>/.autosave/" (heightmap, layer image and scene
+// file in their own formats, and "autosave.info", written last, listing them), so that a crash,
+// a kill or a quit never costs more than one interval of work.
+//
+// The world is copied in the frame (heights, layer pixels, the scene document as text) and the
+// copy is encoded and written on a background thread, which touches nothing else. A new
+// autosave is written whole into ".autosave-new/" and then takes the place of the previous one
+// by two renames (previous to ".autosave-old/", new to ".autosave/"); the start-up puts the
+// previous one back when a kill fell between them. So the folder always holds one whole autosave
+// or none, and the user's own files are never written.
+class Autosaver {
+public:
+    static const char* const FOLDER;
+    static const char* const INFO;
+
+    // What the start-up finds in the autosave folder.
+    struct Found {
+        enum State { NONE, UNUSABLE, OLDER, OFFERED };
+        State state = NONE;
+        // UNUSABLE: why; OLDER: which file of Media/ is newer.
+        std::string reason;
+        std::time_t written = 0;
+    };
+
+    // `media` is the folder the world is saved to; the heightmap is `w` x `h` samples.
+    Autosaver(const std::string& media, double intervalSeconds, long w = 1000, long h = 1000);
+    // Waits for a write in progress.
+    ~Autosaver();
+    Autosaver(const Autosaver&) = delete;
+    Autosaver& operator=(const Autosaver&) = delete;
+
+    // The autosaver of the world's folder with the interval of the settings file `settingsPath`
+    // (written with the defaults when missing); the settings' problems go to the log.
+    static Autosaver* fromSettings(const std::string& settingsPath);
+    // The folder of the world's save ("Media"), from the resource group "General".
+    static std::string mediaFolder();
+    std::string folder() const;
+    double interval() const;
+
+    // Start-up, before the world is loaded: what the folder holds (an interrupted replacement is
+    // repaired first). A whole autosave newer than every file of Media/ is OFFERED.
+    Found inspect();
+    // The answers to an offered autosave: load it instead of Media/, or remove it.
+    void chooseRecover();
+    void discard();
+    bool recovering() const;
+    // With recovery chosen: the autosave's heights and layer pixels replace those loaded from
+    // Media/, and its scene file is loaded (false when not recovering: load Media/'s scene).
+    void recoverWorld(Ogre::Stronicowanie* world);
+    bool recoverScene(Ogre::DotSceneLoader* loader, Ogre::SceneManager* sceneMgr);
+
+    // The world to copy and the history that tells whether it has unsaved edits. A recovered
+    // world counts as unsaved until the user saves it.
+    void attach(Ogre::Stronicowanie* world, Ogre::DotSceneSaver* saver, EditHistory* history);
+    // Once per frame: an autosave one interval after the first unsaved edit that the last
+    // autosave does not hold; collects a finished background write.
+    void tick(double seconds);
+    // Copies the world and writes it before returning; false when the write failed.
+    bool writeNow();
+    // On quitting: writes an autosave when there are unsaved edits it would not otherwise keep.
+    void quit();
+    // After "Save map and scene" wrote the world whole: the autosave is no longer needed.
+    void savedByUser();
+    // Waits for the background write in progress, if any, and reports it.
+    void finish();
+    bool writing() const;
+
+    // Called on the frame's thread: a failed autosave (once until one succeeds) and a written one.
+    std::function<void(const std::string&)> onFailure;
+    std::function<void()> onWritten;
+    std::string lastFailure() const;
+    int autosavesWritten() const;
+
+private:
+    struct Snapshot;
+    struct Job;
+
+    std::unique_ptr<Snapshot> snapshot();
+    // Writes the copy as the new autosave; "" or what failed. Runs on any thread.
+    static std::string write(const std::string& media, Snapshot& copy);
+    void start(std::unique_ptr<Snapshot> copy);
+    void collect();
+    void report(const std::string& failure, std::uint64_t revision);
+
+    std::string media;
+    double seconds;
+    long w, h;
+    bool recover;
+    Ogre::Stronicowanie* world;
+    Ogre::DotSceneSaver* saver;
+    EditHistory* history;
+    double elapsed;
+    // The history revision the autosave folder holds; none yet.
+    bool haveWritten;
+    std::uint64_t writtenRevision;
+    std::string failure;
+    int written;
+    std::unique_ptr<Job> job;
+    std::thread worker;
+};

@@ -1,0 +1,164 @@
+#include "RecoverWindow.h"
+
+#include "Autosaver.h"
+
+#include <Bites/OgreWindowEventUtilities.h>
+#include <MyGUI.h>
+#include <OIS.h>
+#include <Ogre.h>
+
+#include <ctime>
+
+namespace Gui {
+
+namespace {
+
+// While the question is open, the keyboard and mouse go to the GUI alone: the editor behind it
+// is not there yet.
+class GuiOnlyInput : public OIS::MouseListener, public OIS::KeyListener {
+public:
+    bool mouseMoved(const OIS::MouseEvent& arg) override
+    {
+        MyGUI::InputManager::getInstance().injectMouseMove(arg.state.X.abs, arg.state.Y.abs, arg.state.Z.abs);
+        return true;
+    }
+    bool mousePressed(const OIS::MouseEvent& arg, OIS::MouseButtonID id) override
+    {
+        MyGUI::InputManager::getInstance().injectMousePress(arg.state.X.abs, arg.state.Y.abs, MyGUI::MouseButton::Enum(id));
+        return true;
+    }
+    bool mouseReleased(const OIS::MouseEvent& arg, OIS::MouseButtonID id) override
+    {
+        MyGUI::InputManager::getInstance().injectMouseRelease(arg.state.X.abs, arg.state.Y.abs, MyGUI::MouseButton::Enum(id));
+        return true;
+    }
+    bool keyPressed(const OIS::KeyEvent&) override { return true; }
+    bool keyReleased(const OIS::KeyEvent&) override { return true; }
+};
+
+} // namespace
+
+RecoverWindow::RecoverWindow(MyGUI::Gui* gui) : gui(gui), chosen(NONE)
+{
+    MyGUI::LayoutManager::getInstance().loadLayout("recover.layout");
+    window = gui->findWidget<MyGUI::Window>("recover");
+    message = gui->findWidget<MyGUI::TextBox>("recover/text");
+    notice = gui->findWidget<MyGUI::TextBox>("autosave/notice");
+    for (const char* name : {"recover/recover", "recover/discard"})
+        gui->findWidget<MyGUI::Button>(name)->eventMouseButtonClick += MyGUI::newDelegate(this, &RecoverWindow::clicked);
+}
+
+std::string RecoverWindow::describe(std::time_t written, std::time_t now)
+{
+    char when[64];
+    std::tm local;
+    localtime_r(&written, &local);
+    std::strftime(when, sizeof when, "%H:%M:%S on %d %b %Y", &local);
+    const long minutes = long(now > written ? now - written : 0) / 60;
+    std::string ago = minutes < 1 ? "less than a minute ago"
+                      : minutes < 120 ? std::to_string(minutes) + (minutes == 1 ? " minute ago" : " minutes ago")
+                                      : std::to_string(minutes / 60) + " hours ago";
+    return "The editor keeps unsaved edits in Media/.autosave/.\nThe last autosave was written at\n" +
+           std::string(when) + " (" + ago + "),\nafter the world in Media/ was saved.\n\n"
+           "Recover: open the autosave (save to keep it).\nDiscard: delete it and open Media/ as it is.";
+}
+
+void RecoverWindow::ask(std::time_t written, std::time_t now)
+{
+    chosen = NONE;
+    message->setCaption(describe(written, now));
+    const MyGUI::IntSize view = MyGUI::RenderManager::getInstance().getViewSize();
+    window->setPosition((view.width - window->getWidth()) / 2, (view.height - window->getHeight()) / 2);
+    window->setVisible(true);
+    MyGUI::LayerManager::getInstance().upLayerItem(window);
+    MyGUI::PointerManager::getInstance().setVisible(true);
+}
+
+RecoverWindow::Answer RecoverWindow::answer() const { return chosen; }
+
+bool RecoverWindow::asking() const { return window->getVisible(); }
+
+std::string RecoverWindow::text() const { return message->getCaption().asUTF8(); }
+
+void RecoverWindow::clicked(MyGUI::Widget* sender)
+{
+    chosen = sender->getName() == "recover/recover" ? RECOVER : DISCARD;
+    window->setVisible(false);
+}
+
+bool RecoverWindow::offer(Autosaver& autosaver, Ogre::Root* root, Ogre::RenderWindow* renderWindow, OIS::Mouse* mouse,
+                          OIS::Keyboard* keyboard)
+{
+    const Autosaver::Found found = autosaver.inspect();
+    if (found.state != Autosaver::Found::OFFERED)
+        return true;
+    Ogre::LogManager::getSingleton().logMessage("Autosave: offering " + autosaver.folder() + " (Recover or Discard)");
+    ask(found.written, std::time(nullptr));
+
+    // The load screen shares the top layer and would take the clicks meant for the window.
+    MyGUI::Widget* cover = gui->findWidgetT("loading", false);
+    const bool coverTookMouse = cover && cover->getNeedMouseFocus();
+    if (cover)
+        cover->setNeedMouseFocus(false);
+
+    GuiOnlyInput relay;
+    OIS::MouseListener* editorMouse = mouse->getEventCallback();
+    OIS::KeyListener* editorKeys = keyboard->getEventCallback();
+    mouse->setEventCallback(&relay);
+    keyboard->setEventCallback(&relay);
+    while (chosen == NONE) {
+        OgreBites::WindowEventUtilities::messagePump();
+        // Closing the window quits; the application has already let go of the devices.
+        if (renderWindow->isClosed())
+            return false;
+        keyboard->capture();
+        mouse->capture();
+        root->renderOneFrame();
+    }
+    mouse->setEventCallback(editorMouse);
+    keyboard->setEventCallback(editorKeys);
+    if (cover)
+        cover->setNeedMouseFocus(coverTookMouse);
+
+    if (chosen == RECOVER)
+        autosaver.chooseRecover();
+    else
+        autosaver.discard();
+    return true;
+}
+
+void RecoverWindow::follow(Autosaver& autosaver)
+{
+    autosaver.onFailure = [this](const std::string& failure) { showNotice(failure); };
+    autosaver.onWritten = [this] { hideNotice(); };
+}
+
+void RecoverWindow::showNotice(const std::string& failure)
+{
+    const MyGUI::IntSize view = MyGUI::RenderManager::getInstance().getViewSize();
+    notice->setCoord(view.width - notice->getWidth() - 10, view.height - notice->getHeight() - 10, notice->getWidth(),
+                     notice->getHeight());
+    std::string text = "Autosave failed: " + failure;
+    // The label does not wrap: break the reason over lines of about 70 characters.
+    std::string wrapped;
+    size_t column = 0;
+    for (char c : text) {
+        if (c == ' ' && column > 70) {
+            wrapped += '\n';
+            column = 0;
+            continue;
+        }
+        wrapped += c;
+        column = c == '\n' ? 0 : column + 1;
+    }
+    notice->setCaption(wrapped);
+    notice->setVisible(true);
+}
+
+void RecoverWindow::hideNotice() { notice->setVisible(false); }
+
+bool RecoverWindow::noticeShown() const { return notice->getVisible(); }
+
+std::string RecoverWindow::noticeText() const { return notice->getCaption().asUTF8(); }
+
+} // namespace Gui

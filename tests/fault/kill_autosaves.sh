@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# Fault run for autosaves: the real editor, autosaving every second (editor.cfg), makes height
+# strokes and is killed with SIGKILL at random moments of the autosaves they cause. After every
+# kill:
+#   - Media/ holds exactly the files it had before the run, byte for byte (an autosave never
+#     writes there, and nothing else is left in it but the autosave folders);
+#   - the autosave is whole: Media/.autosave/ (or, when the kill fell between the two renames
+#     that put a new autosave in place, Media/.autosave-old/) has autosave.info listing three
+#     files with their sizes, a 2,000,000-byte mapa.bin, a 1000 x 1000 terrain.png and a scene
+#     document; it is either the previous autosave or the new one, never a mix;
+#   - the next start offers it before the world opens ("Recover" and "Discard" in turn), and the
+#     world opens.
+#
+# Usage: tests/fault/kill_autosaves.sh [KILLS] [SEED]
+#   KILLS  kills that must land inside an autosave (default 50); the run stops after 4 x KILLS tries
+#   SEED   seed of the random kill moments (default: the time)
+# Needs a build (./scripts/build.sh editor xclose). Starts its own Xvfb when DISPLAY is unset.
+# Not part of ./test: it takes about 25 s per kill.
+set -u
+if [ -z "${LONG_RUN_COPY:-}" ]; then
+    copy=$(mktemp /tmp/kill_autosaves.XXXXXX)
+    cp "$0" "$copy"
+    LONG_RUN_COPY=$copy LONG_RUN_SRC=$(cd "$(dirname "$0")/../.." && pwd) exec bash "$copy" "$@"
+fi
+rm -f "$LONG_RUN_COPY"
+src_dir=$LONG_RUN_SRC
+build_dir=$src_dir/build
+KILLS=${1:-50}
+SEED=${2:-$(date +%s)}
+RANDOM=$SEED
+
+source "$src_dir/tests/e2e/own_display.sh"
+set -- "$build_dir/editor" "$src_dir" "$build_dir" "$build_dir/tests/xclose"
+source "$src_dir/tests/e2e/lib.sh"
+trap 'cleanup; stop_own_display' EXIT
+MEDIA=$WORLD/Media
+RECOVER="428 461"
+DISCARD="598 461"
+printf 'autosave_interval = 1\n' > "$WORLD/editor.cfg"
+
+log() { echo "[$(date +%T)] $*"; }
+sums() { (cd "$MEDIA" && sha256sum mapa.bin terrain.png scene.xml); }
+MEDIA_SUMS=$(sums)
+
+well_formed() {
+    command -v python3 >/dev/null || return 0
+    python3 -c 'import sys, xml.etree.ElementTree as E; E.parse(sys.argv[1])' "$1" 2>/dev/null
+}
+
+# The folder that holds the autosave after a kill, or nothing.
+autosave_dir() {
+    if [ -d "$MEDIA/.autosave" ]; then echo "$MEDIA/.autosave"
+    elif [ -d "$MEDIA/.autosave-old" ]; then echo "$MEDIA/.autosave-old"
+    fi
+}
+
+# Fails unless the autosave folder $1 is one whole autosave.
+check_whole() {
+    local d=$1 name size listed=0
+    [ -f "$d/autosave.info" ] || fail "kill $TRY: $d has no autosave.info"
+    while read -r name size; do
+        case $name in '#'*|written|'') continue ;; esac
+        [ -f "$d/$name" ] || fail "kill $TRY: $d/$name is missing"
+        [ "$(stat -c %s "$d/$name")" = "$size" ] || fail "kill $TRY: $d/$name has $(stat -c %s "$d/$name") bytes, autosave.info says $size"
+        listed=$((listed + 1))
+    done < "$d/autosave.info"
+    [ "$listed" = 3 ] || fail "kill $TRY: autosave.info lists $listed files"
+    [ "$(stat -c %s "$d/mapa.bin")" = 2000000 ] || fail "kill $TRY: $d/mapa.bin is not a whole heightmap"
+    [ "$(identify -format '%w %h' "$d/terrain.png" 2>/dev/null)" = "1000 1000" ] || fail "kill $TRY: $d/terrain.png is not a whole layer image"
+    well_formed "$d/scene.xml" || fail "kill $TRY: $d/scene.xml is not a whole scene document"
+}
+
+# Starts the editor; answers the recover window when the autosave is offered (Recover on odd
+# tries, Discard on even ones); waits for the world to open and chooses "Edit heights" with a
+# size of about 8 and the strongest raise.
+open_world() {
+    start_editor
+    answer_dialog Accept
+    WINDOW=$(wait_window "OGRE Render Window" 60) || fail "the editor did not open a window"
+    window=$WINDOW
+    for _ in $(seq 600); do
+        grep -q "^Walk" "$WORLD/stdout.txt" 2>/dev/null && break
+        if grep -q "Autosave: offering" "$WORLD/Ogre.log" 2>/dev/null && [ -z "${answered:-}" ]; then
+            sleep 1
+            case $TRY in
+                *[13579]) xdotool mousemove --window "$WINDOW" $RECOVER click 1; ANSWER=recover ;;
+                *) xdotool mousemove --window "$WINDOW" $DISCARD click 1; ANSWER=discard ;;
+            esac
+            answered=1
+        fi
+        kill -0 "$EDITOR_PID" 2>/dev/null || fail "the editor ended while opening the world (try $TRY)"
+        sleep 0.2
+    done
+    unset answered
+    grep -q "^Walk" "$WORLD/stdout.txt" || fail "the editor did not finish opening the world (try $TRY)"
+    sleep 1
+    xdotool mousemove --window "$WINDOW" 115 13 click 1; sleep 1
+    xdotool keydown Control_L
+    for bar in "46 106 125" "150 290 173"; do
+        set -- $bar
+        xdotool mousemove --window "$WINDOW" "$1" "$3"; sleep 0.4; xdotool mousedown 1; sleep 0.4
+        xdotool mousemove --window "$WINDOW" "$2" "$3"; sleep 0.4; xdotool mouseup 1; sleep 0.4
+    done
+    xdotool mousemove --window "$WINDOW" 600 450; sleep 0.5
+}
+
+log "autosave fault run: seed $SEED, world $WORLD, display $DISPLAY"
+inside=0; tries=0; previous=0; newer=0; none=0
+while [ "$inside" -lt "$KILLS" ] && [ "$tries" -lt $(( KILLS * 4 )) ]; do
+    tries=$((tries + 1)); TRY=$tries
+    ANSWER=none
+    open_world
+    # A first stroke and its autosave seen whole, so that the kill can fall between two autosaves.
+    xdotool mousemove --window "$WINDOW" $(( 560 + RANDOM % 80 )) $(( 420 + RANDOM % 60 )) click 1
+    for _ in $(seq 150); do
+        [ -f "$MEDIA/.autosave/autosave.info" ] && [ ! -d "$MEDIA/.autosave-new" ] &&
+            [ "$MEDIA/.autosave/autosave.info" -nt "$WORLD/stdout.txt" ] && break
+        sleep 0.1
+    done
+    sleep 1.2
+    before=$(cat "$(autosave_dir)/mapa.bin" 2>/dev/null | sha256sum)
+    # A stroke now and then, so that every second has a new autosave to write; the kill falls
+    # either at a random moment or a random few milliseconds after an autosave began.
+    aim=$(( RANDOM % 2 ))
+    delay=$(( RANDOM % 4000 ))
+    xdotool mousemove --window "$WINDOW" $(( 560 + RANDOM % 80 )) $(( 420 + RANDOM % 60 )) click 1
+    if [ "$aim" = 1 ]; then
+        for _ in $(seq 20000); do [ -d "$MEDIA/.autosave-new" ] && break; done
+        sleep "0.0$(( RANDOM % 10 ))"
+        when="$(( delay % 10 )) ms into an autosave"
+    else
+        sleep "$(printf '%d.%03d' $(( delay / 1000 )) $(( delay % 1000 )))"
+        when="$delay ms after a stroke"
+    fi
+    xdotool keyup Control_L
+    kill -9 "$EDITOR_PID"; wait "$EDITOR_PID" 2>/dev/null; EDITOR_PID=""
+
+    [ "$(sums)" = "$MEDIA_SUMS" ] || fail "kill $TRY ($when): Media/'s files changed"
+    strays=$(ls -A "$MEDIA" | grep -v -x -e mapa.bin -e terrain.png -e scene.xml -e .autosave -e .autosave-new -e .autosave-old || true)
+    [ -z "$strays" ] || fail "kill $TRY: unexpected files in Media/: $strays"
+    in_progress=no
+    { [ -d "$MEDIA/.autosave-new" ] || [ -d "$MEDIA/.autosave-old" ]; } && in_progress=yes
+    d=$(autosave_dir)
+    if [ -z "$d" ]; then
+        state=none; none=$((none + 1))
+    else
+        check_whole "$d"
+        if [ "$(sha256sum < "$d/mapa.bin")" = "$before" ]; then state=previous; previous=$((previous + 1))
+        else state=new; newer=$((newer + 1)); fi
+    fi
+    [ "$in_progress" = yes ] && inside=$((inside + 1))
+    log "kill $TRY, $when (start answered: $ANSWER): autosave $state${d:+ in ${d##*/}}, interrupted autosave: $in_progress"
+done
+
+# The last word: the world opens, and quitting keeps the last stroke in a whole autosave.
+TRY=final
+open_world
+xdotool click 1; sleep 1
+xdotool keyup Control_L
+xdotool key Escape
+wait_exit 60
+[ "$EXIT_STATUS" = 0 ] || fail "the final run ended with status $EXIT_STATUS"
+check_whole "$MEDIA/.autosave"
+[ "$(sums)" = "$MEDIA_SUMS" ] || fail "Media/'s files changed"
+log "tries $tries, kills inside an autosave $inside; whole autosave after the kill: previous $previous, new $newer, none yet $none"
+[ "$inside" -ge "$KILLS" ] || fail "only $inside of $tries kills landed inside an autosave"
+echo PASS
