@@ -1,7 +1,8 @@
 // Casts for the ground alone are answered from the page grid, walking each page's cells along
 // the ray. Their answers must be exactly those of the box query with every triangle tested:
-// compared bit for bit over the default world's start disc, over freshly stroked ground, and
-// (the cell walk alone) on a page mesh of 51 x 51 vertices laid either way round.
+// compared bit for bit over the default world's start disc, over freshly stroked ground, on the
+// skirts between full and half pages, and (the cell walk alone) on a page mesh of 51 x 51
+// vertices laid either way round.
 #include "EveryTriangleCast.h"
 #include "GlMediaEngine.h"
 
@@ -9,9 +10,11 @@
 #include "DataConnector.h"
 #include "Flags.h"
 #include "GridCast.h"
+#include "GroundCast.h"
 #include "MeshInfo.h"
 #include "MyPlane.h"
 #include "MyRaycast.h"
+#include "Strona.h"
 #include "Stronicowanie.h"
 
 #include <cmath>
@@ -56,6 +59,33 @@ std::vector<Ray> raysOver(float x0, float z0, float extent, float cell, float gr
                           Vector3(unit(random) * 0.2f, -1, unit(random) * 0.2f).normalisedCopy());
     }
     return rays;
+}
+
+// Every triangle of one entity through the engine's test, front faces only, in index order;
+// `triangle` gets the index of the first of the nearest hit's three indices.
+bool everyTriangle(const Ray& ray, const Ogre::Entity* entity, Ogre::Real& closest, size_t* triangle = nullptr)
+{
+    MeshInfo info;
+    size_t vertexCount = 0, indexCount = 0;
+    Vector3* vertices = nullptr;
+    Ogre::uint32* indices = nullptr;
+    const Ogre::Node* node = entity->getParentNode();
+    info.getMeshInformation(entity->getMesh(), vertexCount, vertices, indexCount, indices,
+                            node->_getDerivedPosition(), node->_getDerivedOrientation(), node->_getDerivedScale());
+    bool found = false;
+    for (size_t k = 0; k + 2 < indexCount; k += 3) {
+        const auto t = Ogre::Math::intersects(ray, vertices[indices[k]], vertices[indices[k + 1]],
+                                              vertices[indices[k + 2]], true, false);
+        if (t.first && (!found || t.second < closest)) {
+            found = true;
+            closest = t.second;
+            if (triangle)
+                *triangle = k;
+        }
+    }
+    delete[] vertices;
+    delete[] indices;
+    return found;
 }
 
 class DefaultGroundCast : public testsupport::GlMediaEngine {
@@ -148,6 +178,108 @@ TEST_F(DefaultGroundCast, SameAnswersOverFreshlyStrokedGround)
     EXPECT_GT(compare(rays), static_cast<int>(rays.size()));
 }
 
+TEST_F(DefaultGroundCast, SkirtPagesAreAnsweredFromTheirGrid)
+{
+    // Hills and pits across the borders between the full pages around the start and the half
+    // pages beyond, so that the grids part and the skirts show.
+    ground->setSelectedLayer(0);
+    const int strokes[][3] = {{1000, 300, 2500}, {-400, -1000, -2000}, {-1000, -600, 1800}, {600, 1000, 2200}};
+    for (const auto& s : strokes) {
+        const Ogre::Vector2 sample = ground->getPixeltoVertexCoords(Ogre::Real(s[0]), Ogre::Real(s[1]));
+        ground->drawCircle(long(sample.x), long(sample.y), 25, s[2]);
+        ground->refreshInRadius(s[0], s[1]);
+    }
+    scene_->getRootSceneNode()->_update(true, false);
+    std::vector<Ogre::Entity*> skirted;
+    int fullSkirted = 0;
+    for (Strona* page : ground->lista)
+        if (page->skirts) {
+            skirted.push_back(page->p0);
+            fullSkirted += page->level == MyPlane::FULL;
+        }
+    ASSERT_EQ(fullSkirted, 4);
+
+    // At points along each border of each skirted page, nearly level rays aimed a little below
+    // the border's height, from outside and from inside, square to the border and slanting.
+    struct Approach {
+        float across, along, rise; // direction: out of the page, along the border, upwards
+    };
+    const Approach approaches[] = {{-1, 0, -0.02f}, {-1, 0.6f, -0.01f}, {-1, -0.4f, -0.05f}, {1, 0.3f, -0.02f},
+                                   {-1, 0, 0.01f},  {-0.05f, 1, -0.01f}};
+    const float depths[] = {0.5f, 6};
+    std::vector<Ray> rays;
+    for (Ogre::Entity* page : skirted) {
+        // The page's square: its grid's first and last vertices are opposite corners.
+        MeshInfo info;
+        size_t vertexCount = 0, indexCount = 0;
+        Vector3* vertices = nullptr;
+        Ogre::uint32* indices = nullptr;
+        const Ogre::Node* node = page->getParentNode();
+        info.getMeshInformation(page->getMesh(), vertexCount, vertices, indexCount, indices,
+                                node->_getDerivedPosition(), node->_getDerivedOrientation(), node->_getDerivedScale());
+        const size_t n = static_cast<size_t>(std::lround(std::sqrt(double(vertexCount) + 4))) - 2;
+        Vector3 lo = vertices[0], hi = vertices[0];
+        lo.makeFloor(vertices[n * n - 1]);
+        hi.makeCeil(vertices[n * n - 1]);
+        delete[] vertices;
+        delete[] indices;
+        for (int border = 0; border < 4; ++border) {
+            const bool alongX = border < 2;
+            const float line = border == 0 ? lo.z : border == 1 ? hi.z : border == 2 ? lo.x : hi.x;
+            const float out = border == 0 || border == 2 ? -1.0f : 1.0f;
+            for (float f : {0.013f, 0.5f, 0.98f}) {
+                const float at = alongX ? lo.x + f * (hi.x - lo.x) : lo.z + f * (hi.z - lo.z);
+                const Vector3 inside = alongX ? Vector3(at, 5000, line - out * 0.01f)
+                                              : Vector3(line - out * 0.01f, 5000, at);
+                Ogre::Real top = 0;
+                ASSERT_TRUE(everyTriangle(Ray(inside, Vector3::NEGATIVE_UNIT_Y), page, top));
+                const float height = 5000 - top;
+                for (const float depth : depths)
+                    for (const Approach& a : approaches) {
+                        const Vector3 target = alongX ? Vector3(at, height - depth, line) : Vector3(line, height - depth, at);
+                        const Vector3 toward = alongX ? Vector3(a.along, 0, -a.across * out) + Vector3(0, a.rise, 0)
+                                                      : Vector3(-a.across * out, 0, a.along) + Vector3(0, a.rise, 0);
+                        const Vector3 d = toward.normalisedCopy();
+                        rays.emplace_back(target - d * 300, d);
+                    }
+            }
+        }
+    }
+
+    // Each skirted page alone: the walk with its skirts against every triangle of its mesh.
+    int skirtHits = 0;
+    for (Ogre::Entity* page : skirted) {
+        const Ogre::VertexData* data = page->getMesh()->sharedVertexData;
+        const size_t n = static_cast<size_t>(std::lround(std::sqrt(double(data->vertexCount) + 4))) - 2;
+        const size_t gridIndices = (n - 1) * (n - 1) * 6;
+        for (size_t r = 0; r < rays.size(); ++r) {
+            Ogre::Real walked = -1, expected = -1;
+            size_t triangle = 0;
+            const GridCast::Outcome outcome =
+                GridCast::cast(rays[r], page, page->getWorldBoundingBox(true), false, walked);
+            ASSERT_NE(outcome, GridCast::NOT_A_GRID) << page->getName();
+            const bool hit = everyTriangle(rays[r], page, expected, &triangle);
+            EXPECT_EQ(outcome == GridCast::HIT, hit) << page->getName() << " ray " << r;
+            if (hit) {
+                EXPECT_EQ(walked, expected) << page->getName() << " ray " << r;
+                skirtHits += triangle >= gridIndices;
+            }
+        }
+    }
+    EXPECT_GT(skirtHits, static_cast<int>(rays.size() / 4));
+
+    // The whole ground: the editor's casters against the plain cast, and most casts decided by
+    // the page grid.
+    EXPECT_GT(compare(rays), static_cast<int>(rays.size()));
+    int decided = 0;
+    for (const Ray& ray : rays) {
+        Ogre::Real distance;
+        Ogre::Entity* entity;
+        decided += GroundCast::cast(*ground, ray, 2, distance, entity) != GroundCast::UNDECIDED;
+    }
+    EXPECT_GT(decided, static_cast<int>(rays.size() * 3 / 4));
+}
+
 // The cell walk on a grid finer than the pages': 51 x 51 vertices, one per 20 units.
 class FineGridCast : public testsupport::GlMediaEngine {
 protected:
@@ -198,29 +330,6 @@ protected:
         return entity;
     }
 
-    // Every triangle through the engine's test, front faces only.
-    static bool everyTriangle(const Ray& ray, const Ogre::Entity* entity, Ogre::Real& closest)
-    {
-        MeshInfo info;
-        size_t vertexCount = 0, indexCount = 0;
-        Vector3* vertices = nullptr;
-        Ogre::uint32* indices = nullptr;
-        const Ogre::Node* node = entity->getParentNode();
-        info.getMeshInformation(entity->getMesh(), vertexCount, vertices, indexCount, indices,
-                                node->_getDerivedPosition(), node->_getDerivedOrientation(), node->_getDerivedScale());
-        bool found = false;
-        for (size_t k = 0; k + 2 < indexCount; k += 3) {
-            const auto t = Ogre::Math::intersects(ray, vertices[indices[k]], vertices[indices[k + 1]],
-                                                  vertices[indices[k + 2]], true, false);
-            if (t.first && (!found || t.second < closest)) {
-                found = true;
-                closest = t.second;
-            }
-        }
-        delete[] vertices;
-        delete[] indices;
-        return found;
-    }
 };
 
 TEST_F(FineGridCast, CellWalkFindsWhatEveryTriangleFinds)
