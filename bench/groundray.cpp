@@ -121,7 +121,7 @@ int main()
 
     std::printf("bench_groundray (RenderSystem_GL, default world, start disc of %zu pages)\n", ground->lista.size());
     auto run = [&](const char* grid) {
-        std::printf(" pages of %s vertices\n", grid);
+        std::printf(" %s\n", grid);
         print("ground under the mouse (maxHits 2)", castAll(scene, *ground, mouse, 2, 201), mouse.size());
         print("ground below a walking figure (maxHits 5)", castAll(scene, *ground, down, 5, 201), down.size());
         print("ground below a wanderer (maxHits 4)", castAll(scene, *ground, down, 4, 201), down.size());
@@ -145,10 +145,10 @@ int main()
         skirted += page->skirts;
     }
     std::printf(" full detail as the editor builds it: %d pages of 51 x 51, %d pages with skirts\n", full, skirted);
-    run("51 x 51 near the viewer, with skirts");
+    run("full detail: pages of 51 x 51 vertices near the viewer, with skirts");
     ground->setGroundDetail(Ogre::Stronicowanie::DETAIL_COARSE);
     scene->getRootSceneNode()->_update(true, false);
-    run("17 x 17 (\"Coarse\")");
+    run("\"Coarse\": every page of 17 x 17 vertices");
 
     DataConnectSing::getSingleton()->getDataConnector()->ground = nullptr;
     ground.reset();
