@@ -236,9 +236,10 @@ TEST_F(DefaultGroundCast, SkirtPagesAreAnsweredFromTheirGrid)
                 const float height = 5000 - top;
                 for (const float depth : depths)
                     for (const Approach& a : approaches) {
-                        const Vector3 target = alongX ? Vector3(at, height - depth, line) : Vector3(line, height - depth, at);
-                        const Vector3 toward = alongX ? Vector3(a.along, 0, -a.across * out) + Vector3(0, a.rise, 0)
-                                                      : Vector3(-a.across * out, 0, a.along) + Vector3(0, a.rise, 0);
+                        const Vector3 target =
+                            alongX ? Vector3(at, height - depth, line) : Vector3(line, height - depth, at);
+                        const Vector3 toward = alongX ? Vector3(a.along, a.rise, a.across * out)
+                                                      : Vector3(a.across * out, a.rise, a.along);
                         const Vector3 d = toward.normalisedCopy();
                         rays.emplace_back(target - d * 300, d);
                     }
