@@ -281,7 +281,8 @@ TEST_F(DefaultGroundCast, SkirtPagesAreAnsweredFromTheirGrid)
     EXPECT_GT(decided, static_cast<int>(rays.size() * 3 / 4));
 }
 
-// The cell walk on a grid finer than the pages': 51 x 51 vertices, one per 20 units.
+// The cell walk on a grid finer than the pages': 51 x 51 vertices, one per 20 units, with and
+// without skirts.
 class FineGridCast : public testsupport::GlMediaEngine {
 protected:
     static float relief(float x, float z)
@@ -289,8 +290,10 @@ protected:
         return 60 * std::sin(x / 90) * std::cos(z / 130) + 25 * std::sin(x / 31 + z / 47) + (x > 3600 ? 400 : 0);
     }
 
-    // A MyPlane page mesh of 50 x 50 cells, heights from relief, as a ground entity at `at`.
-    Ogre::Entity* finePage(const std::string& name, const Vector3& at, const Ogre::Quaternion& turn)
+    // A MyPlane page mesh of 50 x 50 cells, heights from relief, as a ground entity at `at`; its
+    // skirts, when it has them, hang 40 below the border.
+    Ogre::Entity* finePage(const std::string& name, const Vector3& at, const Ogre::Quaternion& turn,
+                           bool skirts = false)
     {
         MyPlane plane;
         plane.pMesh = Ogre::MeshManager::getSingleton().createManual(name, "General");
@@ -306,6 +309,7 @@ protected:
         params.orientation = Ogre::Quaternion::IDENTITY;
         params.vertexBufferUsage = params.indexBufferUsage = Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY;
         params.vertexShadowBuffer = params.indexShadowBuffer = true;
+        params.skirts = skirts;
         plane.loadManualPlane(plane.pMesh.get(), params);
 
         Ogre::VertexData* data = plane.pMesh->sharedVertexData;
@@ -317,7 +321,7 @@ protected:
             float p[3];
             std::memcpy(p, bytes + v * buffer->getVertexSize() + position->getOffset(), sizeof(p));
             const Vector3 world = at + turn * Vector3(p[0], 0, p[2]);
-            p[1] = relief(world.x, world.z);
+            p[1] = relief(world.x, world.z) - (v >= 51 * 51 ? 40 : 0);
             low = std::min(low, p[1]);
             high = std::max(high, p[1]);
             std::memcpy(bytes + v * buffer->getVertexSize() + position->getOffset(), p, sizeof(p));
@@ -339,27 +343,44 @@ TEST_F(FineGridCast, CellWalkFindsWhatEveryTriangleFinds)
         const char* name;
         Vector3 at;
         Ogre::Quaternion turn;
+        bool skirts;
     };
-    const Layout layouts[] = {{"fineAsPages", Vector3(3500, 0, -2500), Ogre::Quaternion::IDENTITY},
-                              {"fineQuarterTurned", Vector3(-6500, 0, 4500),
-                               Ogre::Quaternion(Ogre::Degree(90), Vector3::UNIT_Y)}};
+    const Ogre::Quaternion quarter(Ogre::Degree(90), Vector3::UNIT_Y);
+    const Layout layouts[] = {{"fineAsPages", Vector3(3500, 0, -2500), Ogre::Quaternion::IDENTITY, false},
+                              {"fineQuarterTurned", Vector3(-6500, 0, 4500), quarter, false},
+                              {"fineSkirted", Vector3(3500, 0, 2500), Ogre::Quaternion::IDENTITY, true},
+                              {"fineSkirtedQuarterTurned", Vector3(-6500, 0, -4500), quarter, true}};
     for (const Layout& layout : layouts) {
-        Ogre::Entity* page = finePage(layout.name, layout.at, layout.turn);
+        Ogre::Entity* page = finePage(layout.name, layout.at, layout.turn, layout.skirts);
         scene_->getRootSceneNode()->_update(true, false);
-        const std::vector<Ray> rays = raysOver(layout.at.x - 500, layout.at.z - 500, 1000, 20, 0, 5);
-        int hits = 0;
+        std::vector<Ray> rays = raysOver(layout.at.x - 500, layout.at.z - 500, 1000, 20, 0, 5);
+        // Level rays from 200 outside each border, aimed 10 below it: on the skirts, where there are.
+        for (int border = 0; border < 4; ++border)
+            for (float along = -490; along <= 490; along += 49) {
+                const Vector3 out = border == 0 ? Vector3::UNIT_X : border == 1 ? Vector3::NEGATIVE_UNIT_X
+                                  : border == 2 ? Vector3::UNIT_Z : Vector3::NEGATIVE_UNIT_Z;
+                const Vector3 side(out.z, 0, -out.x);
+                const Vector3 edge = layout.at + out * 500 + side * along;
+                const Vector3 target(edge.x, relief(edge.x, edge.z) - 10, edge.z);
+                const Vector3 d = (-out * 200 + side * (along / 20) + Vector3(0, -2, 0)).normalisedCopy();
+                rays.emplace_back(target - d * 200, d);
+            }
+        int hits = 0, skirtHits = 0;
         for (size_t r = 0; r < rays.size(); ++r) {
             Ogre::Real walked = -1, expected = -1;
             const GridCast::Outcome outcome =
                 GridCast::cast(rays[r], page, page->getWorldBoundingBox(true), false, walked);
             ASSERT_NE(outcome, GridCast::NOT_A_GRID) << layout.name;
-            const bool hit = everyTriangle(rays[r], page, expected);
+            size_t triangle = 0;
+            const bool hit = everyTriangle(rays[r], page, expected, &triangle);
             EXPECT_EQ(outcome == GridCast::HIT, hit) << layout.name << " ray " << r;
             if (hit) {
                 EXPECT_EQ(walked, expected) << layout.name << " ray " << r;
             }
             hits += hit;
+            skirtHits += hit && triangle >= 50 * 50 * 6;
         }
+        EXPECT_EQ(skirtHits > 40, layout.skirts) << layout.name;
         EXPECT_GT(hits, static_cast<int>(rays.size() / 2)) << layout.name;
     }
 }
@@ -373,6 +394,22 @@ TEST_F(FineGridCast, OtherMeshesAreLeftToTheFullTest)
     Ogre::Real closest = -1;
     EXPECT_EQ(GridCast::cast(Ray(Vector3(10, 1000, 10), Vector3::NEGATIVE_UNIT_Y), tilted,
                              tilted->getWorldBoundingBox(true), false, closest),
+              GridCast::NOT_A_GRID);
+    // Skirts off their border: a skirt vertex moved half a cell sideways, met by a ray straight
+    // down on that border.
+    Ogre::Entity* shifted = finePage("fineSkirtShifted", Vector3(5000, 0, 0), Ogre::Quaternion::IDENTITY, true);
+    Ogre::VertexData* data = shifted->getMesh()->sharedVertexData;
+    const Ogre::VertexElement* position = data->vertexDeclaration->findElementBySemantic(Ogre::VES_POSITION);
+    Ogre::HardwareVertexBufferSharedPtr buffer = data->vertexBufferBinding->getBuffer(position->getSource());
+    {
+        Ogre::HardwareBufferLockGuard lock(buffer.get(), Ogre::HardwareBuffer::HBL_NORMAL);
+        float* p = reinterpret_cast<float*>(static_cast<unsigned char*>(lock.pData) +
+                                            (51 * 51 + 25) * buffer->getVertexSize() + position->getOffset());
+        p[0] += 10;
+    }
+    scene_->getRootSceneNode()->_update(true, false);
+    EXPECT_EQ(GridCast::cast(Ray(Vector3(5000, 1000, -500), Vector3::NEGATIVE_UNIT_Y), shifted,
+                             shifted->getWorldBoundingBox(true), false, closest),
               GridCast::NOT_A_GRID);
     Ogre::Entity* sphere = scene_->createEntity("ball", Ogre::SceneManager::PT_SPHERE);
     scene_->getRootSceneNode()->createChildSceneNode()->attachObject(sphere);
