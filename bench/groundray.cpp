@@ -1,8 +1,9 @@
 // The ground ray on the editor's real pages: the default world's start disc, the ground under
 // the mouse (maxHits 2) and the walking figures' downward casts (maxHits 5 and 4), each answer
-// checked bit for bit against the box query with every triangle tested. Then the same on pages
-// of 51 x 51 vertices (one per heightmap sample), the full-detail ground. Runs a
-// RenderSystem_GL window under X.
+// checked bit for bit against the box query with every triangle tested: first on the ground as
+// the editor builds it by default (pages of 51 x 51 vertices around the viewer, skirts on the
+// pages beside another grid), then with every page on 17 x 17. Runs a RenderSystem_GL window
+// under X.
 #include "BenchSupport.h"
 #include "EveryTriangleCast.h"
 
@@ -11,6 +12,8 @@
 #include "Flags.h"
 #include "GroundCast.h"
 #include "MyRaycast.h"
+#include "Strona.h"
+#include "Stronicowanie.h"
 
 #include <Ogre.h>
 
@@ -18,6 +21,7 @@
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <set>
 #include <vector>
 
 namespace {
@@ -39,38 +43,11 @@ double medianUs(int runs, const std::function<void()>& work)
     return median(times);
 }
 
-// Gives every listed page a mesh of 51 x 51 vertices (50 x 50 cells, 20 units each) built like
-// its own, heights read from the heightmap by the page's refresh.
-void fullDetail(Ogre::Stronicowanie& ground, Ogre::SceneManager* scene)
-{
-    for (Strona* page : ground.lista) {
-        MyPlane plane;
-        plane.pMesh = Ogre::MeshManager::getSingleton().createManual("fine" + page->ob->id, "General");
-        MyPlane::MeshBuildParams params;
-        params.type = Ogre::Flags::MBT_PLANE;
-        params.plane = Ogre::Plane(Vector3::UNIT_Y, 0);
-        params.width = params.height = 1000;
-        params.xsegments = params.ysegments = 50;
-        params.normals = true;
-        params.numTexCoordSets = 1;
-        params.xTile = params.yTile = 1;
-        params.upVector = Vector3::UNIT_Z;
-        params.orientation = Ogre::Quaternion::IDENTITY;
-        params.vertexBufferUsage = params.indexBufferUsage = Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY;
-        params.vertexShadowBuffer = params.indexShadowBuffer = true;
-        plane.loadManualPlane(plane.pMesh.get(), params);
-        Ogre::Entity* fine = scene->createEntity("FineGround" + page->ob->id, plane.pMesh);
-        fine->setQueryFlags(Ogre::Flags::GROUND_OBJ);
-        page->cn0->detachObject(page->p0);
-        page->cn0->attachObject(fine);
-        page->p0 = fine;
-        page->refresh();
-    }
-}
-
 struct Figures {
     std::vector<double> us;
     int hits = 0, differ = 0, gridAnswers = 0;
+    // Hits on pages with skirts, and how many of those the page grid answered.
+    int skirtHits = 0, skirtGrid = 0;
 };
 
 // Each ray cast with the editor's caster (timed) and with the plain cast (compared).
@@ -78,6 +55,10 @@ Figures castAll(Ogre::SceneManager* scene, Ogre::Stronicowanie& ground, const st
                 unsigned maxHits, int runs)
 {
     Figures f;
+    std::set<const Ogre::Entity*> skirted;
+    for (const Strona* page : ground.lista)
+        if (page->skirts)
+            skirted.insert(page->p0);
     MyRaycast caster(static_cast<int>(maxHits));
     caster.setRayMask(Ogre::Flags::GROUND_OBJ);
     for (const Ogre::Ray& ray : rays) {
@@ -90,7 +71,12 @@ Figures castAll(Ogre::SceneManager* scene, Ogre::Stronicowanie& ground, const st
         f.hits += hit;
         f.differ += hit != expectedHit || (hit && (point != expected || entity != expectedEntity));
         Ogre::Real distance;
-        f.gridAnswers += GroundCast::cast(ground, ray, maxHits, distance, entity) != GroundCast::UNDECIDED;
+        const bool decided = GroundCast::cast(ground, ray, maxHits, distance, entity) != GroundCast::UNDECIDED;
+        f.gridAnswers += decided;
+        if (expectedHit && skirted.count(expectedEntity)) {
+            ++f.skirtHits;
+            f.skirtGrid += decided;
+        }
         f.us.push_back(medianUs(runs, [&] { caster.raycastFromPoint(ray, point); }));
     }
     return f;
@@ -99,9 +85,9 @@ Figures castAll(Ogre::SceneManager* scene, Ogre::Stronicowanie& ground, const st
 void print(const char* what, const Figures& f, size_t rays)
 {
     std::printf("  %-48s median %5.2f us, p90 %5.2f us, max %6.2f us; %d of %zu hit, %d differ from testing every "
-                "triangle, %d answered from the page grid\n",
+                "triangle, %d answered from the page grid (%d of %d hits on skirted pages)\n",
                 what, median(f.us), percentile(f.us, 0.9), percentile(f.us, 1.0), f.hits, rays, f.differ,
-                f.gridAnswers);
+                f.gridAnswers, f.skirtGrid, f.skirtHits);
 }
 
 } // namespace
@@ -135,7 +121,7 @@ int main()
 
     std::printf("bench_groundray (RenderSystem_GL, default world, start disc of %zu pages)\n", ground->lista.size());
     auto run = [&](const char* grid) {
-        std::printf(" pages of %s vertices\n", grid);
+        std::printf(" %s\n", grid);
         print("ground under the mouse (maxHits 2)", castAll(scene, *ground, mouse, 2, 201), mouse.size());
         print("ground below a walking figure (maxHits 5)", castAll(scene, *ground, down, 5, 201), down.size());
         print("ground below a wanderer (maxHits 4)", castAll(scene, *ground, down, 4, 201), down.size());
@@ -151,10 +137,18 @@ int main()
         std::printf("  %-48s median %5.2f us, p90 %5.2f us\n", "the same mouse rays, box query + every triangle",
                     median(plain), percentile(plain, 0.9));
     };
-    run("17 x 17");
-    fullDetail(*ground, scene);
+    // The editor's default: 51 x 51 pages around the viewer, 26 x 26 and 17 x 17 further out,
+    // skirts on every page beside another grid.
+    int full = 0, skirted = 0;
+    for (const Strona* page : ground->lista) {
+        full += page->level == MyPlane::FULL;
+        skirted += page->skirts;
+    }
+    std::printf(" full detail as the editor builds it: %d pages of 51 x 51, %d pages with skirts\n", full, skirted);
+    run("full detail: pages of 51 x 51 vertices near the viewer, with skirts");
+    ground->setGroundDetail(Ogre::Stronicowanie::DETAIL_COARSE);
     scene->getRootSceneNode()->_update(true, false);
-    run("51 x 51");
+    run("\"Coarse\": every page of 17 x 17 vertices");
 
     DataConnectSing::getSingleton()->getDataConnector()->ground = nullptr;
     ground.reset();

@@ -1,7 +1,8 @@
 // Casts for the ground alone are answered from the page grid, walking each page's cells along
 // the ray. Their answers must be exactly those of the box query with every triangle tested:
-// compared bit for bit over the default world's start disc, over freshly stroked ground, and
-// (the cell walk alone) on a page mesh of 51 x 51 vertices laid either way round.
+// compared bit for bit over the default world's start disc, over freshly stroked ground, on the
+// skirts between full and half pages, and (the cell walk alone) on a page mesh of 51 x 51
+// vertices laid either way round.
 #include "EveryTriangleCast.h"
 #include "GlMediaEngine.h"
 
@@ -9,9 +10,11 @@
 #include "DataConnector.h"
 #include "Flags.h"
 #include "GridCast.h"
+#include "GroundCast.h"
 #include "MeshInfo.h"
 #include "MyPlane.h"
 #include "MyRaycast.h"
+#include "Strona.h"
 #include "Stronicowanie.h"
 
 #include <cmath>
@@ -56,6 +59,33 @@ std::vector<Ray> raysOver(float x0, float z0, float extent, float cell, float gr
                           Vector3(unit(random) * 0.2f, -1, unit(random) * 0.2f).normalisedCopy());
     }
     return rays;
+}
+
+// Every triangle of one entity through the engine's test, front faces only, in index order;
+// `triangle` gets the index of the first of the nearest hit's three indices.
+bool everyTriangle(const Ray& ray, const Ogre::Entity* entity, Ogre::Real& closest, size_t* triangle = nullptr)
+{
+    MeshInfo info;
+    size_t vertexCount = 0, indexCount = 0;
+    Vector3* vertices = nullptr;
+    Ogre::uint32* indices = nullptr;
+    const Ogre::Node* node = entity->getParentNode();
+    info.getMeshInformation(entity->getMesh(), vertexCount, vertices, indexCount, indices,
+                            node->_getDerivedPosition(), node->_getDerivedOrientation(), node->_getDerivedScale());
+    bool found = false;
+    for (size_t k = 0; k + 2 < indexCount; k += 3) {
+        const auto t = Ogre::Math::intersects(ray, vertices[indices[k]], vertices[indices[k + 1]],
+                                              vertices[indices[k + 2]], true, false);
+        if (t.first && (!found || t.second < closest)) {
+            found = true;
+            closest = t.second;
+            if (triangle)
+                *triangle = k;
+        }
+    }
+    delete[] vertices;
+    delete[] indices;
+    return found;
 }
 
 class DefaultGroundCast : public testsupport::GlMediaEngine {
@@ -148,7 +178,111 @@ TEST_F(DefaultGroundCast, SameAnswersOverFreshlyStrokedGround)
     EXPECT_GT(compare(rays), static_cast<int>(rays.size()));
 }
 
-// The cell walk on a grid finer than the pages': 51 x 51 vertices, one per 20 units.
+TEST_F(DefaultGroundCast, SkirtPagesAreAnsweredFromTheirGrid)
+{
+    // Hills and pits across the borders between the full pages around the start and the half
+    // pages beyond, so that the grids part and the skirts show.
+    ground->setSelectedLayer(0);
+    const int strokes[][3] = {{1000, 300, 2500}, {-400, -1000, -2000}, {-1000, -600, 1800}, {600, 1000, 2200}};
+    for (const auto& s : strokes) {
+        const Ogre::Vector2 sample = ground->getPixeltoVertexCoords(Ogre::Real(s[0]), Ogre::Real(s[1]));
+        ground->drawCircle(long(sample.x), long(sample.y), 25, s[2]);
+        ground->refreshInRadius(s[0], s[1]);
+    }
+    scene_->getRootSceneNode()->_update(true, false);
+    std::vector<Ogre::Entity*> skirted;
+    int fullSkirted = 0;
+    for (Strona* page : ground->lista)
+        if (page->skirts) {
+            skirted.push_back(page->p0);
+            fullSkirted += page->level == MyPlane::FULL;
+        }
+    ASSERT_EQ(fullSkirted, 4);
+
+    // At points along each border of each skirted page, nearly level rays aimed a little below
+    // the border's height, from outside and from inside, square to the border and slanting.
+    struct Approach {
+        float across, along, rise; // direction: out of the page, along the border, upwards
+    };
+    const Approach approaches[] = {{-1, 0, -0.02f}, {-1, 0.6f, -0.01f}, {-1, -0.4f, -0.05f}, {1, 0.3f, -0.02f},
+                                   {-1, 0, 0.01f},  {-0.05f, 1, -0.01f}};
+    const float depths[] = {0.5f, 6};
+    std::vector<Ray> rays;
+    for (Ogre::Entity* page : skirted) {
+        // The page's square: its grid's first and last vertices are opposite corners.
+        MeshInfo info;
+        size_t vertexCount = 0, indexCount = 0;
+        Vector3* vertices = nullptr;
+        Ogre::uint32* indices = nullptr;
+        const Ogre::Node* node = page->getParentNode();
+        info.getMeshInformation(page->getMesh(), vertexCount, vertices, indexCount, indices,
+                                node->_getDerivedPosition(), node->_getDerivedOrientation(), node->_getDerivedScale());
+        const size_t n = static_cast<size_t>(std::lround(std::sqrt(double(vertexCount) + 4))) - 2;
+        Vector3 lo = vertices[0], hi = vertices[0];
+        lo.makeFloor(vertices[n * n - 1]);
+        hi.makeCeil(vertices[n * n - 1]);
+        delete[] vertices;
+        delete[] indices;
+        for (int border = 0; border < 4; ++border) {
+            const bool alongX = border < 2;
+            const float line = border == 0 ? lo.z : border == 1 ? hi.z : border == 2 ? lo.x : hi.x;
+            const float out = border == 0 || border == 2 ? -1.0f : 1.0f;
+            for (float f : {0.013f, 0.5f, 0.98f}) {
+                const float at = alongX ? lo.x + f * (hi.x - lo.x) : lo.z + f * (hi.z - lo.z);
+                const Vector3 inside = alongX ? Vector3(at, 5000, line - out * 0.01f)
+                                              : Vector3(line - out * 0.01f, 5000, at);
+                Ogre::Real top = 0;
+                ASSERT_TRUE(everyTriangle(Ray(inside, Vector3::NEGATIVE_UNIT_Y), page, top));
+                const float height = 5000 - top;
+                for (const float depth : depths)
+                    for (const Approach& a : approaches) {
+                        const Vector3 target =
+                            alongX ? Vector3(at, height - depth, line) : Vector3(line, height - depth, at);
+                        const Vector3 toward = alongX ? Vector3(a.along, a.rise, a.across * out)
+                                                      : Vector3(a.across * out, a.rise, a.along);
+                        const Vector3 d = toward.normalisedCopy();
+                        rays.emplace_back(target - d * 300, d);
+                    }
+            }
+        }
+    }
+
+    // Each skirted page alone: the walk with its skirts against every triangle of its mesh.
+    int skirtHits = 0;
+    for (Ogre::Entity* page : skirted) {
+        const Ogre::VertexData* data = page->getMesh()->sharedVertexData;
+        const size_t n = static_cast<size_t>(std::lround(std::sqrt(double(data->vertexCount) + 4))) - 2;
+        const size_t gridIndices = (n - 1) * (n - 1) * 6;
+        for (size_t r = 0; r < rays.size(); ++r) {
+            Ogre::Real walked = -1, expected = -1;
+            size_t triangle = 0;
+            const GridCast::Outcome outcome =
+                GridCast::cast(rays[r], page, page->getWorldBoundingBox(true), false, walked);
+            ASSERT_NE(outcome, GridCast::NOT_A_GRID) << page->getName();
+            const bool hit = everyTriangle(rays[r], page, expected, &triangle);
+            EXPECT_EQ(outcome == GridCast::HIT, hit) << page->getName() << " ray " << r;
+            if (hit) {
+                EXPECT_EQ(walked, expected) << page->getName() << " ray " << r;
+                skirtHits += triangle >= gridIndices;
+            }
+        }
+    }
+    EXPECT_GT(skirtHits, static_cast<int>(rays.size() / 4));
+
+    // The whole ground: the editor's casters against the plain cast, and most casts decided by
+    // the page grid.
+    EXPECT_GT(compare(rays), static_cast<int>(rays.size()));
+    int decided = 0;
+    for (const Ray& ray : rays) {
+        Ogre::Real distance;
+        Ogre::Entity* entity;
+        decided += GroundCast::cast(*ground, ray, 2, distance, entity) != GroundCast::UNDECIDED;
+    }
+    EXPECT_GT(decided, static_cast<int>(rays.size() * 3 / 4));
+}
+
+// The cell walk on a grid finer than the pages': 51 x 51 vertices, one per 20 units, with and
+// without skirts.
 class FineGridCast : public testsupport::GlMediaEngine {
 protected:
     static float relief(float x, float z)
@@ -156,8 +290,10 @@ protected:
         return 60 * std::sin(x / 90) * std::cos(z / 130) + 25 * std::sin(x / 31 + z / 47) + (x > 3600 ? 400 : 0);
     }
 
-    // A MyPlane page mesh of 50 x 50 cells, heights from relief, as a ground entity at `at`.
-    Ogre::Entity* finePage(const std::string& name, const Vector3& at, const Ogre::Quaternion& turn)
+    // A MyPlane page mesh of 50 x 50 cells, heights from relief, as a ground entity at `at`; its
+    // skirts, when it has them, hang 40 below the border.
+    Ogre::Entity* finePage(const std::string& name, const Vector3& at, const Ogre::Quaternion& turn,
+                           bool skirts = false)
     {
         MyPlane plane;
         plane.pMesh = Ogre::MeshManager::getSingleton().createManual(name, "General");
@@ -173,6 +309,7 @@ protected:
         params.orientation = Ogre::Quaternion::IDENTITY;
         params.vertexBufferUsage = params.indexBufferUsage = Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY;
         params.vertexShadowBuffer = params.indexShadowBuffer = true;
+        params.skirts = skirts;
         plane.loadManualPlane(plane.pMesh.get(), params);
 
         Ogre::VertexData* data = plane.pMesh->sharedVertexData;
@@ -184,7 +321,7 @@ protected:
             float p[3];
             std::memcpy(p, bytes + v * buffer->getVertexSize() + position->getOffset(), sizeof(p));
             const Vector3 world = at + turn * Vector3(p[0], 0, p[2]);
-            p[1] = relief(world.x, world.z);
+            p[1] = relief(world.x, world.z) - (v >= 51 * 51 ? 40 : 0);
             low = std::min(low, p[1]);
             high = std::max(high, p[1]);
             std::memcpy(bytes + v * buffer->getVertexSize() + position->getOffset(), p, sizeof(p));
@@ -198,29 +335,6 @@ protected:
         return entity;
     }
 
-    // Every triangle through the engine's test, front faces only.
-    static bool everyTriangle(const Ray& ray, const Ogre::Entity* entity, Ogre::Real& closest)
-    {
-        MeshInfo info;
-        size_t vertexCount = 0, indexCount = 0;
-        Vector3* vertices = nullptr;
-        Ogre::uint32* indices = nullptr;
-        const Ogre::Node* node = entity->getParentNode();
-        info.getMeshInformation(entity->getMesh(), vertexCount, vertices, indexCount, indices,
-                                node->_getDerivedPosition(), node->_getDerivedOrientation(), node->_getDerivedScale());
-        bool found = false;
-        for (size_t k = 0; k + 2 < indexCount; k += 3) {
-            const auto t = Ogre::Math::intersects(ray, vertices[indices[k]], vertices[indices[k + 1]],
-                                                  vertices[indices[k + 2]], true, false);
-            if (t.first && (!found || t.second < closest)) {
-                found = true;
-                closest = t.second;
-            }
-        }
-        delete[] vertices;
-        delete[] indices;
-        return found;
-    }
 };
 
 TEST_F(FineGridCast, CellWalkFindsWhatEveryTriangleFinds)
@@ -229,27 +343,44 @@ TEST_F(FineGridCast, CellWalkFindsWhatEveryTriangleFinds)
         const char* name;
         Vector3 at;
         Ogre::Quaternion turn;
+        bool skirts;
     };
-    const Layout layouts[] = {{"fineAsPages", Vector3(3500, 0, -2500), Ogre::Quaternion::IDENTITY},
-                              {"fineQuarterTurned", Vector3(-6500, 0, 4500),
-                               Ogre::Quaternion(Ogre::Degree(90), Vector3::UNIT_Y)}};
+    const Ogre::Quaternion quarter(Ogre::Degree(90), Vector3::UNIT_Y);
+    const Layout layouts[] = {{"fineAsPages", Vector3(3500, 0, -2500), Ogre::Quaternion::IDENTITY, false},
+                              {"fineQuarterTurned", Vector3(-6500, 0, 4500), quarter, false},
+                              {"fineSkirted", Vector3(3500, 0, 2500), Ogre::Quaternion::IDENTITY, true},
+                              {"fineSkirtedQuarterTurned", Vector3(-6500, 0, -4500), quarter, true}};
     for (const Layout& layout : layouts) {
-        Ogre::Entity* page = finePage(layout.name, layout.at, layout.turn);
+        Ogre::Entity* page = finePage(layout.name, layout.at, layout.turn, layout.skirts);
         scene_->getRootSceneNode()->_update(true, false);
-        const std::vector<Ray> rays = raysOver(layout.at.x - 500, layout.at.z - 500, 1000, 20, 0, 5);
-        int hits = 0;
+        std::vector<Ray> rays = raysOver(layout.at.x - 500, layout.at.z - 500, 1000, 20, 0, 5);
+        // Level rays from 200 outside each border, aimed 10 below it: on the skirts, where there are.
+        for (int border = 0; border < 4; ++border)
+            for (float along = -490; along <= 490; along += 49) {
+                const Vector3 out = border == 0 ? Vector3::UNIT_X : border == 1 ? Vector3::NEGATIVE_UNIT_X
+                                  : border == 2 ? Vector3::UNIT_Z : Vector3::NEGATIVE_UNIT_Z;
+                const Vector3 side(out.z, 0, -out.x);
+                const Vector3 edge = layout.at + out * 500 + side * along;
+                const Vector3 target(edge.x, relief(edge.x, edge.z) - 10, edge.z);
+                const Vector3 d = (-out * 200 + side * (along / 20) + Vector3(0, -2, 0)).normalisedCopy();
+                rays.emplace_back(target - d * 200, d);
+            }
+        int hits = 0, skirtHits = 0;
         for (size_t r = 0; r < rays.size(); ++r) {
             Ogre::Real walked = -1, expected = -1;
             const GridCast::Outcome outcome =
                 GridCast::cast(rays[r], page, page->getWorldBoundingBox(true), false, walked);
             ASSERT_NE(outcome, GridCast::NOT_A_GRID) << layout.name;
-            const bool hit = everyTriangle(rays[r], page, expected);
+            size_t triangle = 0;
+            const bool hit = everyTriangle(rays[r], page, expected, &triangle);
             EXPECT_EQ(outcome == GridCast::HIT, hit) << layout.name << " ray " << r;
             if (hit) {
                 EXPECT_EQ(walked, expected) << layout.name << " ray " << r;
             }
             hits += hit;
+            skirtHits += hit && triangle >= 50 * 50 * 6;
         }
+        EXPECT_EQ(skirtHits > 40, layout.skirts) << layout.name;
         EXPECT_GT(hits, static_cast<int>(rays.size() / 2)) << layout.name;
     }
 }
@@ -263,6 +394,22 @@ TEST_F(FineGridCast, OtherMeshesAreLeftToTheFullTest)
     Ogre::Real closest = -1;
     EXPECT_EQ(GridCast::cast(Ray(Vector3(10, 1000, 10), Vector3::NEGATIVE_UNIT_Y), tilted,
                              tilted->getWorldBoundingBox(true), false, closest),
+              GridCast::NOT_A_GRID);
+    // Skirts off their border: a skirt vertex moved half a cell sideways, met by a ray straight
+    // down on that border.
+    Ogre::Entity* shifted = finePage("fineSkirtShifted", Vector3(5000, 0, 0), Ogre::Quaternion::IDENTITY, true);
+    Ogre::VertexData* data = shifted->getMesh()->sharedVertexData;
+    const Ogre::VertexElement* position = data->vertexDeclaration->findElementBySemantic(Ogre::VES_POSITION);
+    Ogre::HardwareVertexBufferSharedPtr buffer = data->vertexBufferBinding->getBuffer(position->getSource());
+    {
+        Ogre::HardwareBufferLockGuard lock(buffer.get(), Ogre::HardwareBuffer::HBL_NORMAL);
+        float* p = reinterpret_cast<float*>(static_cast<unsigned char*>(lock.pData) +
+                                            (51 * 51 + 25) * buffer->getVertexSize() + position->getOffset());
+        p[0] += 10;
+    }
+    scene_->getRootSceneNode()->_update(true, false);
+    EXPECT_EQ(GridCast::cast(Ray(Vector3(5000, 1000, -500), Vector3::NEGATIVE_UNIT_Y), shifted,
+                             shifted->getWorldBoundingBox(true), false, closest),
               GridCast::NOT_A_GRID);
     Ogre::Entity* sphere = scene_->createEntity("ball", Ogre::SceneManager::PT_SPHERE);
     scene_->getRootSceneNode()->createChildSceneNode()->attachObject(sphere);

@@ -26,9 +26,17 @@ GridCast::Outcome GridCast::cast(const Ogre::Ray& ray, const Ogre::Entity* entit
     const Ogre::IndexData* indexData = sub->indexData;
     if (!data || !indexData || !indexData->indexBuffer || sub->operationType != Ogre::RenderOperation::OT_TRIANGLE_LIST)
         return NOT_A_GRID;
-    const size_t n = static_cast<size_t>(std::lround(std::sqrt(static_cast<double>(data->vertexCount))));
+    // Either a bare n x n grid, or the grid followed by its skirts: 4 n skirt vertices and
+    // 4 (n - 1) segments of two triangles, as MyPlane lays them out.
+    size_t n = static_cast<size_t>(std::lround(std::sqrt(static_cast<double>(data->vertexCount))));
+    bool skirts = false;
+    if (n * n != data->vertexCount) {
+        n = static_cast<size_t>(std::lround(std::sqrt(static_cast<double>(data->vertexCount) + 4))) - 2;
+        skirts = true;
+    }
     const size_t cells = n - 1;
-    if (n < 2 || n * n != data->vertexCount || indexData->indexCount != cells * cells * 6)
+    if (n < 2 || n * n + (skirts ? 4 * n : 0) != data->vertexCount ||
+        indexData->indexCount != cells * cells * 6 + (skirts ? 4 * cells * 6 : 0))
         return NOT_A_GRID;
     const Ogre::VertexElement* element = data->vertexDeclaration->findElementBySemantic(Ogre::VES_POSITION);
     if (!element || element->getType() != Ogre::VET_FLOAT3)
@@ -157,6 +165,80 @@ GridCast::Outcome GridCast::cast(const Ogre::Ray& ray, const Ogre::Entity* entit
                    });
     if (!grid)
         return NOT_A_GRID;
+
+    // The skirts hang below the four border lines, each segment's two triangles on the border
+    // vertices and the skirt vertices beneath them. The ray meets them only where its ground track
+    // crosses a border line, so only the segments within the margin of such a crossing are tested.
+    if (skirts) {
+        const double uo = (oc - columnOrigin) * toColumn, du = dc * toColumn;
+        const double vo = (orow - rowOrigin) * toRow, dv = drow * toRow;
+        const size_t gridCount = n * n, gridIndices = cells * cells * 6;
+        // Border e: 0 the first row, 1 the last row, 2 the first column, 3 the last column.
+        for (int e = 0; e < 4 && grid; ++e) {
+            const bool alongRow = e < 2;
+            const double line = (e == 1 || e == 3) ? static_cast<double>(cells) : 0.0;
+            // Where the track lies within the margin of the border line.
+            double ta = t0, tb = t1;
+            if (!CellWalk::span(alongRow ? vo : uo, alongRow ? dv : du, line - margin, line + margin, ta, tb))
+                continue;
+            if (ta > limit)
+                continue;
+            // The part of the border the track passes along meanwhile, widened by the margin.
+            const double a0 = alongRow ? uo : vo, da = alongRow ? du : dv;
+            const double sa = da == 0 ? a0 : a0 + ta * da, sb = da == 0 ? a0 : a0 + tb * da;
+            const int first = std::max(0, CellWalk::cell(std::min(sa, sb) - margin, 0, last));
+            const int lastSegment = std::min(last, CellWalk::cell(std::max(sa, sb) + margin, 0, last));
+            for (int k = first; k <= lastSegment && grid; ++k) {
+                // Border vertex `at` of border e, and where it lies in the grid.
+                auto source = [&](int at, int& c, int& r) {
+                    c = alongRow ? at : (e == 2 ? 0 : last + 1);
+                    r = alongRow ? (e == 0 ? 0 : last + 1) : at;
+                    return static_cast<size_t>(r) * n + static_cast<size_t>(c);
+                };
+                int pc, pr, qc, qr;
+                const size_t skirt = gridCount + static_cast<size_t>(e) * n + static_cast<size_t>(k);
+                const size_t segment[4] = {source(k, pc, pr), source(k + 1, qc, qr), skirt, skirt + 1};
+                const int columns[4] = {pc, qc, pc, qc}, rows[4] = {pr, qr, pr, qr};
+                Ogre::Vector3 p[4];
+                for (int q = 0; q < 4; ++q) {
+                    p[q] = vertex(segment[q]);
+                    // A skirt vertex stands below its border vertex.
+                    if (misplaced(p[q], columns[q], rows[q])) {
+                        grid = false;
+                        break;
+                    }
+                }
+                if (!grid)
+                    break;
+                const size_t at = gridIndices + (static_cast<size_t>(e) * cells + static_cast<size_t>(k)) * 6;
+                const Ogre::Vector3* v[6];
+                for (int i = 0; i < 6 && grid; ++i) {
+                    const size_t index = wide ? indices32[at + i] : indices16[at + i];
+                    int q = 0;
+                    while (q < 4 && segment[q] != index)
+                        ++q;
+                    if (q == 4)
+                        grid = false;
+                    else
+                        v[i] = &p[q];
+                }
+                if (!grid)
+                    break;
+                for (int t = 0; t < 6; t += 3) {
+                    const std::pair<bool, Ogre::Real> hit =
+                        Ogre::Math::intersects(ray, *v[t], *v[t + 1], *v[t + 2], true, false);
+                    if (hit.first && (!found || hit.second < best || (orEqual && hit.second == best))) {
+                        found = true;
+                        best = hit.second;
+                        improved = true;
+                        limit = std::min(limit, static_cast<double>(best));
+                    }
+                }
+            }
+        }
+        if (!grid)
+            return NOT_A_GRID;
+    }
     if (!improved)
         return MISS;
     closest = best;

@@ -7,7 +7,10 @@
 // cell, row by row, two triangles on the cell's four corners. Only the triangles of the cells
 // the ray passes over (widened by a margin far above the engine test's rounding) go through the
 // engine's ray-triangle test, with their corners placed in the world exactly as MeshInfo places
-// them, so the answer is bit for bit the one that testing every triangle gives. Reads the
+// them, so the answer is bit for bit the one that testing every triangle gives. A grid followed
+// by skirts (MyPlane's layout: 4 n skirt vertices, then 4 (n - 1) border segments of two
+// triangles after the grid's) also has the segments tested where the ray's ground track crosses
+// a border line. Reads the
 // buffers on every call; keeps nothing.
 class GridCast {
 public:
