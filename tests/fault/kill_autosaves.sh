@@ -125,7 +125,9 @@ while [ "$inside" -lt "$KILLS" ] && [ "$tries" -lt $(( KILLS * 4 )) ]; do
     delay=$(( RANDOM % 4000 ))
     xdotool mousemove --window "$WINDOW" $(( 560 + RANDOM % 80 )) $(( 420 + RANDOM % 60 )) click 1
     if [ "$aim" = 1 ]; then
-        for _ in $(seq 20000); do [ -d "$MEDIA/.autosave-new" ] && break; done
+        # Up to 5 s for the next autosave to begin (it starts a second after the stroke).
+        until_time=$((SECONDS + 5))
+        while [ ! -d "$MEDIA/.autosave-new" ] && [ "$SECONDS" -lt "$until_time" ]; do :; done
         sleep "0.0$(( RANDOM % 10 ))"
         when="$(( delay % 10 )) ms into an autosave"
     else
