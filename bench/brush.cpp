@@ -56,7 +56,7 @@ int main()
     stroke(1, 10, 150, 40, paintWall, paintCpu, paintFrame);
 
     // A paint stroke's pages one by one, after a drawn frame as in the editor: which of the nine
-    // are rebuilt, and what one rebuild costs then.
+    // get new weights, and what one such update costs then.
     std::vector<double> rebuiltAfterFrame, keptAfterFrame;
     std::vector<double> rebuiltPerStroke;
     for (int run = 0; run < 40; ++run) {
@@ -68,9 +68,8 @@ int main()
         for (int i = cell.first - 1; i <= cell.first + 1; ++i)
             for (int j = cell.second - 1; j <= cell.second + 1; ++j) {
                 Strona* page = ground->getPlaneFromList(i, j);
-                const Ogre::ResourceHandle before = page->mat->getHandle();
+                const bool changed = !page->showsLayerSquare();
                 const double ms = wallMs([&] { page->refreshWeights(); });
-                const bool changed = page->mat->getHandle() != before;
                 rebuilt += changed;
                 (changed ? rebuiltAfterFrame : keptAfterFrame).push_back(ms);
             }
@@ -84,8 +83,8 @@ int main()
     std::printf("  %-58s %10.3f ms CPU, next frame %.1f ms\n", "", median(cpu25), median(frame25));
     line("paint stroke r = 10 (drawCircle + refreshInRadius), wall", median(paintWall), "ms", 3);
     std::printf("  %-58s %10.3f ms CPU, next frame %.1f ms\n", "", median(paintCpu), median(paintFrame));
-    std::printf("  paint stroke r = 10, wall: p90 %.3f ms; pages rebuilt per stroke: median %.0f of 9; after a frame a "
-                "rebuilt page costs %.3f ms, an unchanged one %.4f ms\n",
+    std::printf("  paint stroke r = 10, wall: p90 %.3f ms; pages with new weights per stroke: median %.0f of 9; after a frame "
+                "one costs %.3f ms, an unchanged page %.4f ms\n",
                 bench::percentile(paintWall, 0.9), median(rebuiltPerStroke), median(rebuiltAfterFrame),
                 median(keptAfterFrame));
 

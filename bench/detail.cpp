@@ -72,10 +72,12 @@ int main()
         Ogre::TextureManager::getSingleton().load(name, "General");
     root->renderOneFrame();
 
-    const Ogre::Vector3 start(100, 0, 350);
+    // The editor's start view: the edit camera at (500, 500, 500) looking at the origin, the
+    // disc around the camera as the edit modes page it (all figures but the second frame time).
+    const Ogre::Vector3 start(500, 500, 500);
     auto rebuildDisc = [&] {
         ground->removeAllPlanes();
-        ground->last_x = ground->last_y = 1;
+        ground->last_x = ground->last_y = -1000; // no cell: the next call builds
         ground->dodajStrone(start);
     };
 
@@ -88,17 +90,13 @@ int main()
 
         // The start disc built and drawn, from the camera the editor starts with.
         rebuildDisc();
-        MyRaycast down(5);
-        down.setRayMask(Ogre::Flags::GROUND_OBJ);
-        Ogre::Vector3 feet = start;
-        down.raycastFromPoint(start + Ogre::Vector3(0, 10000, 0), Ogre::Vector3::NEGATIVE_UNIT_Y, feet);
-        cameraNode->setPosition(feet + Ogre::Vector3(1200, 700, 0));
-        cameraNode->lookAt(feet, Ogre::Node::TS_WORLD);
+        cameraNode->setPosition(start);
+        cameraNode->lookAt(Ogre::Vector3::ZERO, Ogre::Node::TS_WORLD);
         root->renderOneFrame();
         std::vector<double> disc;
         for (int run = 0; run < 7; ++run) {
             ground->removeAllPlanes();
-            ground->last_x = ground->last_y = 1;
+            ground->last_x = ground->last_y = -1000; // no cell: the next call builds
             root->renderOneFrame();
             disc.push_back(wallMs([&] {
                 ground->dodajStrone(start);
@@ -148,7 +146,7 @@ int main()
         root->renderOneFrame();
         const double without = heapMiB();
         f.discHeapMiB = withDisc - without;
-        ground->last_x = ground->last_y = 1;
+        ground->last_x = ground->last_y = -1000; // no cell: the next call builds
         ground->dodajStrone(start);
         root->renderOneFrame();
         // A page's mesh: vertex buffer and index buffer, each with its system-memory copy.
@@ -168,20 +166,44 @@ int main()
             }
         }
     }
-    // Frame time of the start view: blocks of frames on coarse and full pages in turn, so that
-    // the machine's other load weighs on both alike.
-    std::vector<double> frames[2];
-    for (int round = 0; round < 6; ++round) {
-        for (int d = 0; d < 2; ++d) {
-            ground->setGroundDetail(details[d]);
-            for (int i = 0; i < 3; ++i)
-                root->renderOneFrame();
-            for (int i = 0; i < 8; ++i)
-                frames[d].push_back(wallMs([&] { root->renderOneFrame(); }));
+    // Frame times: blocks of frames on coarse and full pages in turn, so that the machine's other
+    // load weighs on both alike. Two views: the editor's start view, and the camera 1200 east of
+    // and 700 above the player start looking at it with the disc around the player (every full and
+    // half page in sight; an earlier figure of this benchmark).
+    struct FrameView {
+        Ogre::Vector3 eye, target, discCentre;
+    };
+    const Ogre::Vector3 player(100, 0, 350);
+    MyRaycast down(5);
+    down.setRayMask(Ogre::Flags::GROUND_OBJ);
+    Ogre::Vector3 feet = player;
+    ground->removeAllPlanes();
+    ground->last_x = ground->last_y = -1000;
+    ground->dodajStrone(player);
+    down.raycastFromPoint(player + Ogre::Vector3(0, 10000, 0), Ogre::Vector3::NEGATIVE_UNIT_Y, feet);
+    const FrameView views[2] = {{start, Ogre::Vector3::ZERO, start}, {feet + Ogre::Vector3(1200, 700, 0), feet, player}};
+    double frameMs[2][2];
+    for (int v = 0; v < 2; ++v) {
+        ground->removeAllPlanes();
+        ground->last_x = ground->last_y = -1000;
+        ground->dodajStrone(views[v].discCentre);
+        cameraNode->setPosition(views[v].eye);
+        cameraNode->lookAt(views[v].target, Ogre::Node::TS_WORLD);
+        std::vector<double> frames[2];
+        for (int round = 0; round < 6; ++round) {
+            for (int d = 0; d < 2; ++d) {
+                ground->setGroundDetail(details[d]);
+                for (int i = 0; i < 3; ++i)
+                    root->renderOneFrame();
+                for (int i = 0; i < 8; ++i)
+                    frames[d].push_back(wallMs([&] { root->renderOneFrame(); }));
+            }
         }
+        frameMs[v][0] = median(frames[0]);
+        frameMs[v][1] = median(frames[1]);
     }
-    figures[0].frameMs = median(frames[0]);
-    figures[1].frameMs = median(frames[1]);
+    figures[0].frameMs = frameMs[0][0];
+    figures[1].frameMs = frameMs[0][1];
     ground->setGroundDetail(Ogre::Stronicowanie::DETAIL_FULL);
 
     const Figures& c = figures[0];
@@ -192,6 +214,8 @@ int main()
     std::printf("  %-46s %9.2f ms %9.2f ms %7.2fx (target < 1.3x)%s\n", "start view frame time", c.frameMs, f.frameMs,
                 f.frameMs / c.frameMs, f.frameMs / c.frameMs < 1.3 ? "" : "  MISSED");
     std::printf("  %-46s %8.1f fps %8.1f fps\n", "start view frame rate", 1000 / c.frameMs, 1000 / f.frameMs);
+    std::printf("  %-46s %9.2f ms %9.2f ms %7.2fx\n", "frame time, player start from 1200 E / 700 up",
+                frameMs[1][0], frameMs[1][1], frameMs[1][1] / frameMs[1][0]);
     std::printf("  %-46s %12zu %12zu %7.2fx\n", "triangles drawn (both passes)", c.triangles, f.triangles,
                 double(f.triangles) / double(c.triangles));
     std::printf("  %-46s %9.1f ms %9.1f ms %7.2fx\n", "start disc built and drawn", c.discMs, f.discMs, f.discMs / c.discMs);

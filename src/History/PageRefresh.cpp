@@ -35,7 +35,7 @@ void PageRefresh::run() const
                 if (heights)
                     page->refresh();
                 else
-                    page->refreshMaterial();
+                    page->refreshWeights();
             }
         }
     } catch (Ogre::Exception& e) {

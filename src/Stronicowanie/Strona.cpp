@@ -94,6 +94,19 @@ Ogre::Image withMipmaps(const Ogre::Image& crop)
     return out;
 }
 
+// Writes the image and its levels over the texture when both have the same size, format and
+// levels: creating a texture anew costs the software renderer far more than the copy.
+bool writeOver(const Ogre::TexturePtr& texture, const Ogre::Image& image)
+{
+    if (!texture || !texture->isLoaded() || texture->getWidth() != image.getWidth() ||
+        texture->getHeight() != image.getHeight() || texture->getFormat() != image.getFormat() ||
+        texture->getNumMipmaps() != image.getNumMipmaps())
+        return false;
+    for (uint32_t level = 0; level <= image.getNumMipmaps(); ++level)
+        texture->getBuffer(0, level)->blitFromMemory(image.getPixelBox(0, level));
+    return true;
+}
+
 } // namespace
 
 Strona::Strona(Ogre::SceneNode* bigPlain, Terrain* terrain, LayersTextures* layers, bool showBox)
@@ -456,14 +469,8 @@ void Strona::refreshMaterial()
 
             Ogre::TextureUnitState* alpha = pass->createTextureUnitState();
             alpha->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
-            // The texture of the last build is written over when it has the crop's size, format and
-            // levels: creating a texture anew costs the software renderer far more than the copy.
             Ogre::TexturePtr texture;
-            if (kept && kept->isLoaded() && kept->getWidth() == crop.getWidth() &&
-                kept->getHeight() == crop.getHeight() && kept->getFormat() == crop.getFormat() &&
-                kept->getNumMipmaps() == crop.getNumMipmaps()) {
-                for (uint32_t level = 0; level <= crop.getNumMipmaps(); ++level)
-                    kept->getBuffer(0, level)->blitFromMemory(crop.getPixelBox(0, level));
+            if (writeOver(kept, crop)) {
                 texture = kept;
             } else {
                 if (kept)
@@ -500,8 +507,23 @@ void Strona::refreshMaterial()
 
 void Strona::refreshWeights()
 {
-    if (mat && showsLayerSquare())
+    if (!mat || !ob)
+        return refreshMaterial();
+    if (showsLayerSquare())
         return;
+    // The material stays as it is; its blend texture gets the new square with its levels. Only a
+    // square the texture cannot hold (the whole map at the high edges) needs a new material.
+    try {
+        const Ogre::Image square = layers->getCropImage(ob->posX, ob->posY, ramie, ramie);
+        if (square.getWidth() == static_cast<uint32_t>(ramie) && square.getHeight() == static_cast<uint32_t>(ramie) &&
+            writeOver(Ogre::TextureManager::getSingleton().getByName("AlphaBlendTexture" + ob->id, defaultGroup()),
+                      withMipmaps(square))) {
+            shownWeights.assign(square.getData(), square.getData() + square.getSize());
+            return;
+        }
+    } catch (Ogre::Exception& e) {
+        logException("Exception: Terrain - blend weights", e);
+    }
     refreshMaterial();
 }
 

@@ -36,9 +36,13 @@ public:
     bool setLevel(Level level, bool withSkirts);
     // Builds the page's material, or tears it down and builds it anew.
     void refreshMaterial();
-    // After a paint stroke: refreshMaterial() when the page's square of the layer map is not
-    // what its blend texture shows (a stroke's disc reaches one to four of the nine pages).
+    // After a paint stroke, an undo or a redo: when the page's square of the layer map is not what
+    // its blend texture shows (a stroke's disc reaches one to four of the nine pages), the square
+    // and its mipmap levels are written over the texture; the material is kept. A page without
+    // a material, or whose texture cannot take the square, gets refreshMaterial().
     void refreshWeights();
+    // Whether the blend texture shows the page's current square of the layer map.
+    bool showsLayerSquare() const;
     void setBoundingBox(bool show);
 
     Ogre::SceneNode* bigPlain;
@@ -57,7 +61,6 @@ private:
     bool insideHeightmap();
     // Creates the entity on the page's mesh, or takes the one of that name left in the scene.
     void createEntity();
-    bool showsLayerSquare() const;
 
     // The layer-map square the blend texture was made from (empty when it holds the whole map).
     std::vector<unsigned char> shownWeights;

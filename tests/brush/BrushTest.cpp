@@ -253,6 +253,17 @@ TEST_F(Brush, HeightStrokeShowsOnTheNinePages)
     EXPECT_NEAR(hit.y, 0, 0.01);
 }
 
+// The green of a page's blend texture at one pixel of the layer map (the texture holds the page's
+// square, crop pixel (0, 0) at the page's posX, posY).
+float blendGreen(Strona* page, int x, int y)
+{
+    Ogre::TexturePtr texture =
+        Ogre::TextureManager::getSingleton().getByName("AlphaBlendTexture" + page->ob->id, "General");
+    Ogre::Image image;
+    texture->convertToImage(image);
+    return image.getColourAt(x - page->ob->posX, y - page->ob->posY, 0).g;
+}
+
 TEST_F(Brush, PaintStrokeReachesTheBlendTextures)
 {
     buildStartDisc();
@@ -261,30 +272,37 @@ TEST_F(Brush, PaintStrokeReachesTheBlendTextures)
     std::vector<Ogre::ResourceHandle> before;
     for (Strona* page : ground->lista)
         before.push_back(page->mat->getHandle());
+    // Marks in the layer map that no page shows yet: one on page (2, 2), inside the block the
+    // stroke refreshes, one on page (3, 0), outside it.
+    Strona* inside = ground->getPlaneFromList(2, 2);
+    Strona* outside = ground->getPlaneFromList(3, 0);
+    ASSERT_TRUE(inside && outside);
+    fillLayers(610, 610, 0, 0, 255, 0);
+    fillLayers(660, 510, 0, 0, 255, 0);
+    const float outsideBefore = blendGreen(outside, 660, 510);
+    ASSERT_LT(outsideBefore, 1.0f);
 
     ground->drawCircle(525, 525, 10, 300); // centre of page (0, 0), full scale red
     ground->refreshInRadius(500, 500);     // cell (1, 1): pages 0..2 x 0..2
 
+    // Every page keeps its one material; the entity draws with it.
     size_t i = 0;
     for (Strona* page : ground->lista) {
-        const bool changed = page->mat->getHandle() != before[i++];
-        const bool inBlock = page->xLocalPos >= 0 && page->xLocalPos <= 2 && page->yLocalPos >= 0 && page->yLocalPos <= 2;
-        if (!inBlock) {
-            EXPECT_FALSE(changed) << page->ob->id;
-        }
-        if (page->xLocalPos == 0 && page->yLocalPos == 0) {
-            EXPECT_TRUE(changed) << "the page under the stroke";
-        }
-        // The entity draws with the page's current material.
+        EXPECT_EQ(page->mat->getHandle(), before[i++]) << page->ob->id;
         EXPECT_EQ(page->p0->getSubEntity(0)->getMaterial(), page->mat) << page->ob->id;
         EXPECT_EQ(countMaterials("Mat" + page->ob->id), 1u);
+        EXPECT_TRUE(page->showsLayerSquare() || page == outside) << page->ob->id;
     }
+    EXPECT_EQ(blendGreen(inside, 610, 610), 1.0f);
+    EXPECT_EQ(blendGreen(outside, 660, 510), outsideBefore);
+    EXPECT_FALSE(outside->showsLayerSquare());
 
     Strona* centre = ground->getPlaneFromList(0, 0);
     ASSERT_NE(centre, nullptr);
     Ogre::TexturePtr texture =
         Ogre::TextureManager::getSingleton().getByName("AlphaBlendTexture" + centre->ob->id, "General");
     ASSERT_TRUE(texture);
+    EXPECT_EQ(centre->mat->getTechnique(0)->getPass(0)->getTextureUnitState(0)->_getTexturePtr(), texture);
     Ogre::Image image;
     texture->convertToImage(image);
     // Crop pixel (25, 25) is layer pixel (525, 525).
