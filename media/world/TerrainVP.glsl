@@ -1,19 +1,32 @@
 #version 120
 
-// Terrain page, vertex stage: clip position, texture coordinate set 0 passed through unchanged,
-// and the world position and normal for the fragment stage's lighting.
+// Terrain page, vertex stage: clip position; texture coordinate set 0 through each unit's texture
+// matrix (the material's half-turn of the weights and the ground textures' tiling: affine, so
+// transforming here and interpolating gives the coordinates per pixel); world position and
+// normal for the fragment stage's lighting.
 
 uniform mat4 worldViewProj;
 uniform mat4 world;
+uniform mat4 alphaTransform;
+uniform mat4 texture0Transform;
+uniform mat4 texture1Transform;
+uniform mat4 texture2Transform;
 
-varying vec2 pageUV;
+varying vec2 alphaUV;
+varying vec2 layer0UV;
+varying vec2 layer1UV;
+varying vec2 layer2UV;
 varying vec3 worldPosition;
 varying vec3 worldNormal;
 
 void main()
 {
     gl_Position = worldViewProj * gl_Vertex;
-    pageUV = gl_MultiTexCoord0.xy;
+    vec4 uv = vec4(gl_MultiTexCoord0.xy, 0.0, 1.0);
+    alphaUV = (alphaTransform * uv).xy;
+    layer0UV = (texture0Transform * uv).xy;
+    layer1UV = (texture1Transform * uv).xy;
+    layer2UV = (texture2Transform * uv).xy;
     worldPosition = (world * gl_Vertex).xyz;
     // Pages are only moved, never turned or scaled: the world matrix keeps normals as they are.
     worldNormal = mat3(world) * gl_Normal;

@@ -210,10 +210,15 @@ int Strona::add(int x, int y)
         refresh();
         refreshMaterial();
 
-        Ogre::MeshPtr mesh = p0->getMesh();
-        mesh->setAutoBuildEdgeLists(true);
-        mesh->buildEdgeList();
-        mesh->prepareForShadowVolume();
+        // The edge list and shadow-volume copy only on the coarse grid: pages never cast shadows,
+        // and on the finer grids they would cost several times the mesh itself in memory and
+        // milliseconds to build (a rebuilt grid goes without them too, see setLevel).
+        if (level == COARSE) {
+            Ogre::MeshPtr mesh = p0->getMesh();
+            mesh->setAutoBuildEdgeLists(true);
+            mesh->buildEdgeList();
+            mesh->prepareForShadowVolume();
+        }
 
         try {
             if (mat)
