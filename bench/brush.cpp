@@ -81,7 +81,7 @@ int main()
     std::printf("  %-58s %10.3f ms CPU, next frame %.1f ms\n", "", median(cpu10), median(frame10));
     line("height stroke r = 25, wall", median(wall25), "ms", 1.5);
     std::printf("  %-58s %10.3f ms CPU, next frame %.1f ms\n", "", median(cpu25), median(frame25));
-    line("paint stroke r = 10 (drawCircle + refreshInRadius), wall", median(paintWall), "ms", 3);
+    line("paint stroke r = 10 (drawCircle + refreshInRadius), wall", median(paintWall), "ms", 0.15);
     std::printf("  %-58s %10.3f ms CPU, next frame %.1f ms\n", "", median(paintCpu), median(paintFrame));
     std::printf("  paint stroke r = 10, wall: p90 %.3f ms; pages with new weights per stroke: median %.0f of 9; after a frame "
                 "one costs %.3f ms, an unchanged page %.4f ms\n",

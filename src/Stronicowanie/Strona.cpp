@@ -521,8 +521,7 @@ void Strona::refreshWeights()
     try {
         const Ogre::Image square = layers->getCropImage(ob->posX, ob->posY, ramie, ramie);
         if (square.getWidth() == static_cast<uint32_t>(ramie) && square.getHeight() == static_cast<uint32_t>(ramie) &&
-            writeOver(Ogre::TextureManager::getSingleton().getByName("AlphaBlendTexture" + ob->id, defaultGroup()),
-                      withMipmaps(square))) {
+            writeOver(mat->getTechnique(0)->getPass(0)->getTextureUnitState(0)->_getTexturePtr(), withMipmaps(square))) {
             shownWeights.assign(square.getData(), square.getData() + square.getSize());
             return;
         }
