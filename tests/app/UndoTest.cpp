@@ -13,9 +13,13 @@
 #include "Interface.h"
 #include "MyMovableObject.h"
 #include "MySceneNode.h"
+#include "Strona.h"
 #include "Stronicowanie.h"
 
 #include <MyGUI.h>
+#include <OgrePass.h>
+#include <OgreTechnique.h>
+#include <OgreTextureUnitState.h>
 
 #include <cstdio>
 #include <algorithm>
@@ -43,7 +47,12 @@ struct World {
     std::vector<short> heights;
     std::vector<Ogre::uchar> layers;
     std::string scene;
-    bool operator==(const World& o) const { return heights == o.heights && layers == o.layers && scene == o.scene; }
+    // Pages whose blend texture, read back, is not their square of the layer map.
+    std::string staleTextures;
+    bool operator==(const World& o) const
+    {
+        return heights == o.heights && layers == o.layers && scene == o.scene && staleTextures == o.staleTextures;
+    }
 };
 
 void describe(const Ogre::Node* node, std::ostringstream& out, int depth)
@@ -88,6 +97,20 @@ protected:
         out << "ambient " << exact(app_->mSceneMgr->getAmbientLight()) << '\n';
         describe(app_->mSceneMgr->getRootSceneNode(), out, 0);
         w.scene = out.str();
+        for (Strona* page : app_->st->lista) {
+            Ogre::TexturePtr texture = page->mat->getTechnique(0)->getPass(0)->getTextureUnitState(0)->_getTexturePtr();
+            if (texture->getWidth() != 50)
+                continue; // a page at the map's high edges shows the whole map
+            Ogre::Image shown;
+            texture->convertToImage(shown);
+            const Ogre::Image square = app_->st->getLayersTexturesPtr()->getCropImage(page->ob->posX, page->ob->posY, 50, 50);
+            bool same = true;
+            for (uint32_t y = 0; y < 50 && same; ++y)
+                for (uint32_t x = 0; x < 50 && same; ++x)
+                    same = shown.getColourAt(x, y, 0).getAsRGBA() == square.getColourAt(x, y, 0).getAsRGBA();
+            if (!same)
+                w.staleTextures += page->ob->id + " ";
+        }
         return w;
     }
 
@@ -148,6 +171,9 @@ protected:
             EXPECT_TRUE(undone == before) << action.name << ": undo did not restore the state before"
                                           << (undone.heights == before.heights ? "" : " (heights)")
                                           << (undone.layers == before.layers ? "" : " (layers)")
+                                          << (undone.staleTextures == before.staleTextures
+                                                  ? ""
+                                                  : " (textures: " + before.staleTextures + "/ " + undone.staleTextures + ")")
                                           << (undone.scene == before.scene ? "" : "\n" + before.scene + "\n---\n" + undone.scene);
             ASSERT_TRUE(history().redo()) << action.name;
             EXPECT_TRUE(capture() == after) << action.name << ": redo did not restore the state after";
