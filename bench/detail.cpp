@@ -182,25 +182,30 @@ int main()
     ground->dodajStrone(player);
     down.raycastFromPoint(player + Ogre::Vector3(0, 10000, 0), Ogre::Vector3::NEGATIVE_UNIT_Y, feet);
     const FrameView views[2] = {{start, Ogre::Vector3::ZERO, start}, {feet + Ogre::Vector3(1200, 700, 0), feet, player}};
-    double frameMs[2][2];
+    double frameMs[2][2], frameCpuMs[2][2];
     for (int v = 0; v < 2; ++v) {
         ground->removeAllPlanes();
         ground->last_x = ground->last_y = -1000;
         ground->dodajStrone(views[v].discCentre);
         cameraNode->setPosition(views[v].eye);
         cameraNode->lookAt(views[v].target, Ogre::Node::TS_WORLD);
-        std::vector<double> frames[2];
+        std::vector<double> frames[2], cpu[2];
         for (int round = 0; round < 6; ++round) {
             for (int d = 0; d < 2; ++d) {
                 ground->setGroundDetail(details[d]);
                 for (int i = 0; i < 3; ++i)
                     root->renderOneFrame();
-                for (int i = 0; i < 8; ++i)
-                    frames[d].push_back(wallMs([&] { root->renderOneFrame(); }));
+                for (int i = 0; i < 8; ++i) {
+                    double wall = 0;
+                    cpu[d].push_back(bench::processCpuMs([&] { wall = wallMs([&] { root->renderOneFrame(); }); }));
+                    frames[d].push_back(wall);
+                }
             }
         }
-        frameMs[v][0] = median(frames[0]);
-        frameMs[v][1] = median(frames[1]);
+        for (int d = 0; d < 2; ++d) {
+            frameMs[v][d] = median(frames[d]);
+            frameCpuMs[v][d] = median(cpu[d]);
+        }
     }
     figures[0].frameMs = frameMs[0][0];
     figures[1].frameMs = frameMs[0][1];
@@ -214,8 +219,12 @@ int main()
     std::printf("  %-46s %9.2f ms %9.2f ms %7.2fx (target < 1.3x)%s\n", "start view frame time", c.frameMs, f.frameMs,
                 f.frameMs / c.frameMs, f.frameMs / c.frameMs < 1.3 ? "" : "  MISSED");
     std::printf("  %-46s %8.1f fps %8.1f fps\n", "start view frame rate", 1000 / c.frameMs, 1000 / f.frameMs);
+    std::printf("  %-46s %9.2f ms %9.2f ms %7.2fx\n", "start view frame CPU time (all threads)", frameCpuMs[0][0],
+                frameCpuMs[0][1], frameCpuMs[0][1] / frameCpuMs[0][0]);
     std::printf("  %-46s %9.2f ms %9.2f ms %7.2fx\n", "frame time, player start from 1200 E / 700 up",
                 frameMs[1][0], frameMs[1][1], frameMs[1][1] / frameMs[1][0]);
+    std::printf("  %-46s %9.2f ms %9.2f ms %7.2fx\n", "the same, CPU time (all threads)", frameCpuMs[1][0],
+                frameCpuMs[1][1], frameCpuMs[1][1] / frameCpuMs[1][0]);
     std::printf("  %-46s %12zu %12zu %7.2fx\n", "triangles drawn (both passes)", c.triangles, f.triangles,
                 double(f.triangles) / double(c.triangles));
     std::printf("  %-46s %9.1f ms %9.1f ms %7.2fx\n", "start disc built and drawn", c.discMs, f.discMs, f.discMs / c.discMs);

@@ -48,6 +48,15 @@ double threadCpuMs(const std::function<void()>& work)
     return (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6;
 }
 
+double processCpuMs(const std::function<void()>& work)
+{
+    timespec a, b;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &a);
+    work();
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &b);
+    return (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6;
+}
+
 double threadCpuUs(const std::function<void()>& work)
 {
     const timespec a = threadCpuNow();

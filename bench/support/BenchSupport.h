@@ -14,6 +14,8 @@ namespace bench {
 double wallMs(const std::function<void()>& work);
 // CPU time the calling thread spends in `work`, in milliseconds / microseconds.
 double threadCpuMs(const std::function<void()>& work);
+// CPU time of the whole process (all its threads, the driver's included) over `work`, in ms.
+double processCpuMs(const std::function<void()>& work);
 double threadCpuUs(const std::function<void()>& work);
 
 double median(std::vector<double> v);
