@@ -110,6 +110,31 @@ GridCast::Outcome GridCast::cast(const Ogre::Ray& ray, const Ogre::Entity* entit
         const double v = ((columnsAlongX ? p.z : p.x) - rowOrigin) * toRow - r;
         return std::abs(u) > slack || std::abs(v) > slack;
     };
+    // The two triangles at index `at`, which must stand on the four vertices `ids` (placed at
+    // `p`); false when an index names another vertex.
+    auto testQuad = [&](const size_t (&ids)[4], const Ogre::Vector3 (&p)[4], size_t at) {
+        const Ogre::Vector3* v[6];
+        for (int i = 0; i < 6; ++i) {
+            const size_t k = wide ? indices32[at + i] : indices16[at + i];
+            int q = 0;
+            while (q < 4 && ids[q] != k)
+                ++q;
+            if (q == 4)
+                return false;
+            v[i] = &p[q];
+        }
+        for (int t = 0; t < 6; t += 3) {
+            // Front faces only, as every cast.
+            const std::pair<bool, Ogre::Real> hit = Ogre::Math::intersects(ray, *v[t], *v[t + 1], *v[t + 2], true, false);
+            if (hit.first && (!found || hit.second < best || (orEqual && hit.second == best))) {
+                found = true;
+                best = hit.second;
+                improved = true;
+                limit = std::min(limit, static_cast<double>(best));
+            }
+        }
+        return true;
+    };
     const int last = static_cast<int>(cells) - 1;
     CellWalk::walk((oc - columnOrigin) * toColumn, dc * toColumn, (orow - rowOrigin) * toRow, drow * toRow, t0, t1,
                    margin, 0, last, 0, last, limit, [&](int c, int r, double ta, double tb) {
@@ -139,29 +164,8 @@ GridCast::Outcome GridCast::cast(const Ogre::Ray& ray, const Ogre::Entity* entit
 
                        // The cell's two triangles, which must stand on its own corners.
                        const size_t at = (static_cast<size_t>(r) * cells + static_cast<size_t>(c)) * 6;
-                       const Ogre::Vector3* v[6];
-                       for (int i = 0; i < 6; ++i) {
-                           const size_t k = wide ? indices32[at + i] : indices16[at + i];
-                           int q = 0;
-                           while (q < 4 && corner[q] != k)
-                               ++q;
-                           if (q == 4) {
-                               grid = false;
-                               return;
-                           }
-                           v[i] = &p[q];
-                       }
-                       for (int t = 0; t < 6; t += 3) {
-                           // Front faces only, as every cast.
-                           const std::pair<bool, Ogre::Real> hit =
-                               Ogre::Math::intersects(ray, *v[t], *v[t + 1], *v[t + 2], true, false);
-                           if (hit.first && (!found || hit.second < best || (orEqual && hit.second == best))) {
-                               found = true;
-                               best = hit.second;
-                               improved = true;
-                               limit = std::min(limit, static_cast<double>(best));
-                           }
-                       }
+                       if (!testQuad(corner, p, at))
+                           grid = false;
                    });
     if (!grid)
         return NOT_A_GRID;
@@ -211,29 +215,8 @@ GridCast::Outcome GridCast::cast(const Ogre::Ray& ray, const Ogre::Entity* entit
                 if (!grid)
                     break;
                 const size_t at = gridIndices + (static_cast<size_t>(e) * cells + static_cast<size_t>(k)) * 6;
-                const Ogre::Vector3* v[6];
-                for (int i = 0; i < 6 && grid; ++i) {
-                    const size_t index = wide ? indices32[at + i] : indices16[at + i];
-                    int q = 0;
-                    while (q < 4 && segment[q] != index)
-                        ++q;
-                    if (q == 4)
-                        grid = false;
-                    else
-                        v[i] = &p[q];
-                }
-                if (!grid)
-                    break;
-                for (int t = 0; t < 6; t += 3) {
-                    const std::pair<bool, Ogre::Real> hit =
-                        Ogre::Math::intersects(ray, *v[t], *v[t + 1], *v[t + 2], true, false);
-                    if (hit.first && (!found || hit.second < best || (orEqual && hit.second == best))) {
-                        found = true;
-                        best = hit.second;
-                        improved = true;
-                        limit = std::min(limit, static_cast<double>(best));
-                    }
-                }
+                if (!testQuad(segment, p, at))
+                    grid = false;
             }
         }
         if (!grid)
