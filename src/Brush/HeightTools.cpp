@@ -20,6 +20,20 @@ short towards(short v, float goal, float f)
 
 bool onMap(const Terrain& t, long x, long y) { return x >= 0 && y >= 0 && x < t.w && y < t.h; }
 
+// Calls visit(x, y, weight) for each sample of the disc on the map with a weight above zero.
+template <typename Visit>
+void forEachInDisc(const Terrain& terrain, long column, long row, long r, Visit visit)
+{
+    for (long dy = -r; dy <= r; ++dy) {
+        for (long dx = -r; dx <= r; ++dx) {
+            const long x = column + dx, y = row + dy;
+            const float w = HeightTools::weight(dx, dy, r);
+            if (w > 0 && onMap(terrain, x, y))
+                visit(x, y, w);
+        }
+    }
+}
+
 } // namespace
 
 float HeightTools::share(int strength)
@@ -49,26 +63,20 @@ void HeightTools::smooth(Terrain& terrain, long column, long row, long r, int st
         for (long x = 0; x < side; ++x)
             before[static_cast<size_t>(y * side + x)] = terrain.getPixel(x0 + x, y0 + y);
 
-    for (long dy = -r; dy <= r; ++dy) {
-        for (long dx = -r; dx <= r; ++dx) {
-            const long x = column + dx, y = row + dy;
-            const float w = weight(dx, dy, r);
-            if (w <= 0 || !onMap(terrain, x, y))
-                continue;
-            float sum = 0;
-            int n = 0;
-            for (long ny = -1; ny <= 1; ++ny) {
-                for (long nx = -1; nx <= 1; ++nx) {
-                    if ((nx == 0 && ny == 0) || !onMap(terrain, x + nx, y + ny))
-                        continue;
-                    sum += before[static_cast<size_t>((y + ny - y0) * side + (x + nx - x0))];
-                    ++n;
-                }
+    forEachInDisc(terrain, column, row, r, [&](long x, long y, float w) {
+        float sum = 0;
+        int n = 0;
+        for (long ny = -1; ny <= 1; ++ny) {
+            for (long nx = -1; nx <= 1; ++nx) {
+                if ((nx == 0 && ny == 0) || !onMap(terrain, x + nx, y + ny))
+                    continue;
+                sum += before[static_cast<size_t>((y + ny - y0) * side + (x + nx - x0))];
+                ++n;
             }
-            const short v = before[static_cast<size_t>((y - y0) * side + (x - x0))];
-            terrain.setPixel(x, y, towards(v, sum / static_cast<float>(n), w * s));
         }
-    }
+        const short v = before[static_cast<size_t>((y - y0) * side + (x - x0))];
+        terrain.setPixel(x, y, towards(v, sum / static_cast<float>(n), w * s));
+    });
 }
 
 void HeightTools::flatten(Terrain& terrain, long column, long row, long r, int strength, short target)
@@ -76,13 +84,7 @@ void HeightTools::flatten(Terrain& terrain, long column, long row, long r, int s
     const float s = share(strength);
     if (s <= 0)
         return;
-    for (long dy = -r; dy <= r; ++dy) {
-        for (long dx = -r; dx <= r; ++dx) {
-            const long x = column + dx, y = row + dy;
-            const float w = weight(dx, dy, r);
-            if (w <= 0 || !onMap(terrain, x, y))
-                continue;
-            terrain.setPixel(x, y, towards(terrain.getPixel(x, y), static_cast<float>(target), w * s));
-        }
-    }
+    forEachInDisc(terrain, column, row, r, [&](long x, long y, float w) {
+        terrain.setPixel(x, y, towards(terrain.getPixel(x, y), static_cast<float>(target), w * s));
+    });
 }
