@@ -50,16 +50,21 @@ void discardMaterial(const Ogre::MaterialPtr& mat)
 // The crop with its mipmap chain built here, as 2 x 2 box averages per byte, when the layer map
 // has 8-bit channels. The engine then uploads the levels as they are instead of asking the
 // driver to generate them, which on a software renderer costs some 0.5 ms per 50 x 50 texture.
-// Other formats come back without levels and get the driver's mipmaps.
+// Three-byte pixels become four (alpha 255, which the terrain program does not read): the driver
+// keeps such textures with four bytes a pixel and converts three-byte uploads pixel by pixel,
+// which cost most of a paint stroke. Other formats come back without levels and get the
+// driver's mipmaps.
 Ogre::Image withMipmaps(const Ogre::Image& crop)
 {
-    const Ogre::PixelFormat format = crop.getFormat();
+    Ogre::PixelFormat format = crop.getFormat();
     Ogre::Image out;
     if (Ogre::PixelUtil::getComponentType(format) != Ogre::PCT_BYTE || Ogre::PixelUtil::isCompressed(format) ||
         crop.getDepth() != 1 || crop.getNumFaces() != 1) {
         out = crop;
         return out;
     }
+    if (Ogre::PixelUtil::getNumElemBytes(format) == 3)
+        format = Ogre::PF_BYTE_RGBA;
     const uint32_t w = crop.getWidth(), h = crop.getHeight();
     uint32_t levels = 0;
     const uint32_t wanted = Ogre::TextureManager::getSingleton().getDefaultNumMipmaps();
@@ -68,10 +73,7 @@ Ogre::Image withMipmaps(const Ogre::Image& crop)
     out.create(format, w, h, 1, 1, levels);
     const size_t bpp = Ogre::PixelUtil::getNumElemBytes(format);
 
-    const Ogre::PixelBox source = crop.getPixelBox();
-    Ogre::PixelBox top = out.getPixelBox(0, 0);
-    for (uint32_t y = 0; y < h; ++y)
-        std::memcpy(top.data + y * top.rowPitch * bpp, source.data + y * source.rowPitch * bpp, w * bpp);
+    Ogre::PixelUtil::bulkPixelConversion(crop.getPixelBox(), out.getPixelBox(0, 0));
 
     for (uint32_t level = 1; level <= levels; ++level) {
         const Ogre::PixelBox above = out.getPixelBox(0, level - 1);

@@ -249,7 +249,10 @@ TEST_F(Page, BlendTextureIsThePagesSquareOfTheLayerMap)
     ASSERT_TRUE(texture);
     EXPECT_EQ(texture->getWidth(), 50u);
     EXPECT_EQ(texture->getHeight(), 50u);
-    EXPECT_EQ(texture->getFormat(), layers->map.getFormat());
+    // Four bytes a pixel, as the driver keeps textures (the layer map has three): uploads then
+    // need no conversion.
+    EXPECT_EQ(Ogre::PixelUtil::getNumElemBytes(layers->map.getFormat()), 3u);
+    EXPECT_EQ(texture->getFormat(), Ogre::PF_BYTE_RGBA);
     Ogre::Image pixels = readTexture(texture);
     Ogre::Image crop = layers->getCropImage(350, 600, 50, 50);
     EXPECT_EQ(std::memcmp(pixels.getData(), crop.getData(), 50 * 50 * 3), 0);
