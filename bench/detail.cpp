@@ -182,13 +182,13 @@ int main()
     ground->dodajStrone(player);
     down.raycastFromPoint(player + Ogre::Vector3(0, 10000, 0), Ogre::Vector3::NEGATIVE_UNIT_Y, feet);
     const FrameView views[2] = {{start, Ogre::Vector3::ZERO, start}, {feet + Ogre::Vector3(1200, 700, 0), feet, player}};
-    double frameMs[2][2], frameCpuMs[2][2];
-    for (int v = 0; v < 2; ++v) {
+    // Coarse and full frames of one view in interleaved blocks: medians of wall and CPU time.
+    auto interleaved = [&](const FrameView& view, double wall[2], double cpuMs[2]) {
         ground->removeAllPlanes();
         ground->last_x = ground->last_y = -1000;
-        ground->dodajStrone(views[v].discCentre);
-        cameraNode->setPosition(views[v].eye);
-        cameraNode->lookAt(views[v].target, Ogre::Node::TS_WORLD);
+        ground->dodajStrone(view.discCentre);
+        cameraNode->setPosition(view.eye);
+        cameraNode->lookAt(view.target, Ogre::Node::TS_WORLD);
         std::vector<double> frames[2], cpu[2];
         for (int round = 0; round < 6; ++round) {
             for (int d = 0; d < 2; ++d) {
@@ -196,17 +196,28 @@ int main()
                 for (int i = 0; i < 3; ++i)
                     root->renderOneFrame();
                 for (int i = 0; i < 8; ++i) {
-                    double wall = 0;
-                    cpu[d].push_back(bench::processCpuMs([&] { wall = wallMs([&] { root->renderOneFrame(); }); }));
-                    frames[d].push_back(wall);
+                    double w = 0;
+                    cpu[d].push_back(bench::processCpuMs([&] { w = wallMs([&] { root->renderOneFrame(); }); }));
+                    frames[d].push_back(w);
                 }
             }
         }
         for (int d = 0; d < 2; ++d) {
-            frameMs[v][d] = median(frames[d]);
-            frameCpuMs[v][d] = median(cpu[d]);
+            wall[d] = median(frames[d]);
+            cpuMs[d] = median(cpu[d]);
         }
-    }
+    };
+    double frameMs[3][2], frameCpuMs[3][2];
+    for (int v = 0; v < 2; ++v)
+        interleaved(views[v], frameMs[v], frameCpuMs[v]);
+    // The start view as the editor draws it: its texture shadows and "blur" compositor, and the
+    // default scene's sun, ambient colour, fog, objects, lamps and figures (the scene file's sun
+    // takes the place of this benchmark's).
+    sunNode->detachObject(sun);
+    scene->destroyLight(sun);
+    engine.editorRendering();
+    engine.loadDefaultScene();
+    interleaved(views[0], frameMs[2], frameCpuMs[2]);
     figures[0].frameMs = frameMs[0][0];
     figures[1].frameMs = frameMs[0][1];
     ground->setGroundDetail(Ogre::Stronicowanie::DETAIL_FULL);
@@ -221,6 +232,10 @@ int main()
     std::printf("  %-46s %8.1f fps %8.1f fps\n", "start view frame rate", 1000 / c.frameMs, 1000 / f.frameMs);
     std::printf("  %-46s %9.2f ms %9.2f ms %7.2fx\n", "start view frame CPU time (all threads)", frameCpuMs[0][0],
                 frameCpuMs[0][1], frameCpuMs[0][1] / frameCpuMs[0][0]);
+    std::printf("  %-46s %9.2f ms %9.2f ms %7.2fx\n", "start view as the editor draws it (scene, shadows,",
+                frameMs[2][0], frameMs[2][1], frameMs[2][1] / frameMs[2][0]);
+    std::printf("  %-46s %9.2f ms %9.2f ms %7.2fx\n", "  compositor); CPU time (all threads)", frameCpuMs[2][0],
+                frameCpuMs[2][1], frameCpuMs[2][1] / frameCpuMs[2][0]);
     std::printf("  %-46s %9.2f ms %9.2f ms %7.2fx\n", "frame time, player start from 1200 E / 700 up",
                 frameMs[1][0], frameMs[1][1], frameMs[1][1] / frameMs[1][0]);
     std::printf("  %-46s %9.2f ms %9.2f ms %7.2fx\n", "the same, CPU time (all threads)", frameCpuMs[1][0],

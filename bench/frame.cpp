@@ -8,7 +8,6 @@
 
 #include "DataConnectSing.h"
 #include "DataConnector.h"
-#include "DotSceneLoader.h"
 #include "FrameTriangles.h"
 #include "Player.h"
 
@@ -64,19 +63,10 @@ int main()
     camera->setFarClipDistance(5000);
     camera->setAspectRatio(1024.0f / 768.0f);
     // The editor's scene settings, media and compositor.
-    scene->setShadowTechnique(Ogre::SHADOWTYPE_TEXTURE_MODULATIVE);
-    scene->setShadowColour(Ogre::ColourValue(0.5, 0.5, 0.5, 1));
-    scene->setShadowTextureSize(2048);
-    scene->setShadowTextureCount(1);
-    scene->setShadowTextureSelfShadow(false);
     scene->setAmbientLight(Ogre::ColourValue(0.3f, 0.3f, 0.3f, 1));
-    // The seed scene file next to the generated world files.
-    Ogre::ResourceGroupManager::getSingleton().addResourceLocation(MEDIA_SOURCE_DIR "/seed", "FileSystem", "General");
     engine.addWorldMedia();
     Ogre::TextureManager::getSingleton().setDefaultNumMipmaps(5);
-    Ogre::Viewport* viewport = engine.window->getViewport(0);
-    Ogre::CompositorManager::getSingleton().addCompositor(viewport, "blur", -1);
-    Ogre::CompositorManager::getSingleton().setCompositorEnabled(viewport, "blur", true);
+    engine.editorRendering();
 
     Ogre::SceneNode* kafle = engine.createMapNode();
     DataConnector* shared = DataConnectSing::getSingleton()->getDataConnector();
@@ -101,8 +91,7 @@ int main()
     for (const View& view : views)
         measure(engine, view, frames);
 
-    Ogre::DotSceneLoader loader;
-    loader.parseDotScene("scene.xml", "General", scene, nullptr, "");
+    engine.loadDefaultScene();
     std::printf(" with the scene's objects, lights and figures (%zu entities, %zu lights)\n",
                 scene->getMovableObjects("Entity").size(), scene->getMovableObjects("Light").size());
     for (const View& view : views)

@@ -1,5 +1,7 @@
 #include "BenchSupport.h"
 
+#include "DotSceneLoader.h"
+
 #include "TestEngine.h"
 
 #include "DataConnectSing.h"
@@ -140,6 +142,25 @@ void GlBench::addWorldMedia()
     ProjectMedia::addProjectMedia();
     Ogre::ResourceGroupManager::getSingleton().addResourceLocation(MEDIA_BUILD_DIR "/seed", "FileSystem", "General");
     Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
+}
+
+void GlBench::editorRendering()
+{
+    scene->setShadowTechnique(Ogre::SHADOWTYPE_TEXTURE_MODULATIVE);
+    scene->setShadowColour(Ogre::ColourValue(0.5, 0.5, 0.5, 1));
+    scene->setShadowTextureSize(2048);
+    scene->setShadowTextureCount(1);
+    scene->setShadowTextureSelfShadow(false);
+    Ogre::Viewport* viewport = window->getViewport(0);
+    Ogre::CompositorManager::getSingleton().addCompositor(viewport, "blur", -1);
+    Ogre::CompositorManager::getSingleton().setCompositorEnabled(viewport, "blur", true);
+}
+
+void GlBench::loadDefaultScene()
+{
+    Ogre::ResourceGroupManager::getSingleton().addResourceLocation(MEDIA_SOURCE_DIR "/seed", "FileSystem", "General");
+    Ogre::DotSceneLoader loader;
+    loader.parseDotScene("scene.xml", "General", scene, nullptr, "");
 }
 
 Ogre::SceneNode* GlBench::createMapNode()

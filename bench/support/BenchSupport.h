@@ -47,6 +47,12 @@ public:
     // The project's media and the default world's seed files (heightmap, layer map) in
     // "General", all groups initialised.
     void addWorldMedia();
+    // The editor's way of drawing: modulative texture shadows as it sets them and the "blur"
+    // compositor on the window's viewport (needs addWorldMedia).
+    void editorRendering();
+    // The default scene file (the seed "scene.xml": ambient colour, fog, sun, objects, lamps,
+    // figures) loaded into the scene.
+    void loadDefaultScene();
     // Puts the scene manager in the shared record and makes the pages' parent node "Kafle".
     Ogre::SceneNode* createMapNode();
     // The default world's ground under `kafle`: the 1000 x 1000 heightmap "mapa.bin" and layer
