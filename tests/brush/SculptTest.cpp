@@ -114,8 +114,9 @@ TEST_F(Sculpt, SmoothLowersASpikeAndKeepsFlatGroundFlat)
     // Everything else was flat at 250 and stays so.
     for (long row = 490; row <= 510; ++row)
         for (long column = 490; column <= 510; ++column)
-            if (std::abs(column - 500) > 1 || std::abs(row - 500) > 1)
+            if (std::abs(column - 500) > 1 || std::abs(row - 500) > 1) {
                 EXPECT_EQ(map().getPixel(column, row), 250) << column << ", " << row;
+            }
 
     // Flat ground stays flat whatever the strength, also at the map's edge and corner.
     for (long row = 480; row <= 520; ++row)
@@ -145,8 +146,9 @@ TEST_F(Sculpt, FlattenBringsTheDiscToTheTargetByItsWeights)
                 ASSERT_EQ(map().getPixel(column, row), expected) << column << ", " << row << " strength " << c.strength;
             }
         }
-        if (c.strength == 50)
+        if (c.strength == 50) {
             EXPECT_EQ(map().getPixel(512, 508), 777);
+        }
     }
 }
 
