@@ -61,33 +61,6 @@ std::vector<Ray> raysOver(float x0, float z0, float extent, float cell, float gr
     return rays;
 }
 
-// Every triangle of one entity through the engine's test, front faces only, in index order;
-// `triangle` gets the index of the first of the nearest hit's three indices.
-bool everyTriangle(const Ray& ray, const Ogre::Entity* entity, Ogre::Real& closest, size_t* triangle = nullptr)
-{
-    MeshInfo info;
-    size_t vertexCount = 0, indexCount = 0;
-    Vector3* vertices = nullptr;
-    Ogre::uint32* indices = nullptr;
-    const Ogre::Node* node = entity->getParentNode();
-    info.getMeshInformation(entity->getMesh(), vertexCount, vertices, indexCount, indices,
-                            node->_getDerivedPosition(), node->_getDerivedOrientation(), node->_getDerivedScale());
-    bool found = false;
-    for (size_t k = 0; k + 2 < indexCount; k += 3) {
-        const auto t = Ogre::Math::intersects(ray, vertices[indices[k]], vertices[indices[k + 1]],
-                                              vertices[indices[k + 2]], true, false);
-        if (t.first && (!found || t.second < closest)) {
-            found = true;
-            closest = t.second;
-            if (triangle)
-                *triangle = k;
-        }
-    }
-    delete[] vertices;
-    delete[] indices;
-    return found;
-}
-
 class DefaultGroundCast : public testsupport::GlMediaEngine {
 protected:
     void addMedia() override
@@ -232,7 +205,7 @@ TEST_F(DefaultGroundCast, SkirtPagesAreAnsweredFromTheirGrid)
                 const Vector3 inside = alongX ? Vector3(at, 5000, line - out * 0.01f)
                                               : Vector3(line - out * 0.01f, 5000, at);
                 Ogre::Real top = 0;
-                ASSERT_TRUE(everyTriangle(Ray(inside, Vector3::NEGATIVE_UNIT_Y), page, top));
+                ASSERT_TRUE(testsupport::everyTriangle(Ray(inside, Vector3::NEGATIVE_UNIT_Y), page, top));
                 const float height = 5000 - top;
                 for (const float depth : depths)
                     for (const Approach& a : approaches) {
@@ -259,7 +232,7 @@ TEST_F(DefaultGroundCast, SkirtPagesAreAnsweredFromTheirGrid)
             const GridCast::Outcome outcome =
                 GridCast::cast(rays[r], page, page->getWorldBoundingBox(true), false, walked);
             ASSERT_NE(outcome, GridCast::NOT_A_GRID) << page->getName();
-            const bool hit = everyTriangle(rays[r], page, expected, &triangle);
+            const bool hit = testsupport::everyTriangle(rays[r], page, expected, &triangle);
             EXPECT_EQ(outcome == GridCast::HIT, hit) << page->getName() << " ray " << r;
             if (hit) {
                 EXPECT_EQ(walked, expected) << page->getName() << " ray " << r;
@@ -372,7 +345,7 @@ TEST_F(FineGridCast, CellWalkFindsWhatEveryTriangleFinds)
                 GridCast::cast(rays[r], page, page->getWorldBoundingBox(true), false, walked);
             ASSERT_NE(outcome, GridCast::NOT_A_GRID) << layout.name;
             size_t triangle = 0;
-            const bool hit = everyTriangle(rays[r], page, expected, &triangle);
+            const bool hit = testsupport::everyTriangle(rays[r], page, expected, &triangle);
             EXPECT_EQ(outcome == GridCast::HIT, hit) << layout.name << " ray " << r;
             if (hit) {
                 EXPECT_EQ(walked, expected) << layout.name << " ray " << r;
