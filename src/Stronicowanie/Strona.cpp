@@ -251,12 +251,19 @@ void Strona::createEntity()
     }
 }
 
-bool Strona::setLevel(Level newLevel, bool withSkirts)
+bool Strona::setLevel(Level newLevel, const Borders& neighbours)
 {
-    if (newLevel == level && withSkirts == skirts)
+    const bool withSkirts = std::any_of(neighbours.begin(), neighbours.end(), [&](Level l) { return l != newLevel; });
+    if (newLevel == level && withSkirts == skirts) {
+        if (neighbours != across) {
+            across = neighbours;
+            refresh();
+        }
         return false;
+    }
     level = newLevel;
     skirts = withSkirts;
+    across = neighbours;
     if (!p0 || !cn0 || !pMesh)
         return false;
 
@@ -346,17 +353,10 @@ void Strona::refresh()
         for (size_t i = 0; i < gridCount && i < vertexData->vertexCount; ++i) {
             float* pos;
             posElem->baseVertexPointerToElement(positions + i * posStride, &pos);
-            // The heightmap sample under this vertex. Whole-sample grids go by the vertex's place
-            // in the grid (columns towards -x from the page's high-x edge); the coarse grid reads
-            // the sample its position falls in.
-            int column, row;
-            if (step > 0) {
-                column = ob->posX + ramie - static_cast<int>(i % n) * step;
-                row = ob->posY + static_cast<int>(i / n) * step;
-            } else {
-                column = static_cast<int>(ob->posX + (half + pos[0]) / ramiePixel * ramie);
-                row = static_cast<int>(ob->posY + (half + pos[2]) / ramiePixel * ramie);
-            }
+            // The heightmap sample this vertex carries: columns count towards -x from the page's
+            // high-x edge, rows towards +z.
+            const int column = ob->posX + lineSample(level, n - 1 - static_cast<int>(i % n));
+            const int row = ob->posY + lineSample(level, static_cast<int>(i / n));
             if (column < columns && row < rows) {
                 pos[1] = static_cast<float>(terrain->getPixel(column, row));
                 maxHei = std::max(maxHei, pos[1]);
@@ -388,25 +388,43 @@ void Strona::refresh()
             maxHei = 2;
 
         if (skirts && vertexData->vertexCount > gridCount) {
-            // Deep enough to close the slit to any neighbour's grid: the slit is at most the
-            // rise over the four samples one coarse step spans.
-            float maxRise = 0;
-            for (int k = 0; k < ramie; ++k) {
-                const int lo = k, hi = k + 1;
-                maxRise = std::max(maxRise, std::abs(sample(ob->posX + lo, ob->posY) - sample(ob->posX + hi, ob->posY)));
-                maxRise = std::max(maxRise, std::abs(sample(ob->posX + lo, ob->posY + ramie) -
-                                                     sample(ob->posX + hi, ob->posY + ramie)));
-                maxRise = std::max(maxRise, std::abs(sample(ob->posX, ob->posY + lo) - sample(ob->posX, ob->posY + hi)));
-                maxRise = std::max(maxRise, std::abs(sample(ob->posX + ramie, ob->posY + lo) -
-                                                     sample(ob->posX + ramie, ob->posY + hi)));
+            // A border to a page on another grid hangs its skirt down to the lowest point of the
+            // slit between the two grids' lines along it, and a margin further: rounding cracks
+            // where the lines touch are then covered too. The lines are straight between their
+            // vertices, so the slit is deepest at a vertex of one of them. Borders in skirt order:
+            // low-z row, high-z row, high-x column, low-x column (columns follow +x, rows +z).
+            const float skirtMargin = 5.0f;
+            const int borderStart[4][2] = {{ob->posX, ob->posY}, {ob->posX, ob->posY + ramie},
+                                           {ob->posX + ramie, ob->posY}, {ob->posX, ob->posY}};
+            float depth[4] = {0, 0, 0, 0};
+            for (int e = 0; e < 4; ++e) {
+                if (across[e] == level)
+                    continue;
+                const int dc = e < 2 ? 1 : 0, dr = e < 2 ? 0 : 1;
+                // Height of `grid`'s line along the border, `t` samples from its low end.
+                auto line = [&](Level grid, Ogre::Real t) {
+                    const int segments = gridSegments(grid);
+                    const int k = std::min(static_cast<int>(t * segments / ramie), segments - 1);
+                    const Ogre::Real t0 = lineOffset(grid, k), t1 = lineOffset(grid, k + 1);
+                    const int s0 = lineSample(grid, k), s1 = lineSample(grid, k + 1);
+                    const float h0 = sample(borderStart[e][0] + s0 * dc, borderStart[e][1] + s0 * dr);
+                    const float h1 = sample(borderStart[e][0] + s1 * dc, borderStart[e][1] + s1 * dr);
+                    return h0 + (h1 - h0) * (t - t0) / (t1 - t0);
+                };
+                float slit = 0;
+                for (const Level grid : {level, across[e]})
+                    for (int k = 0; k <= gridSegments(grid); ++k) {
+                        const Ogre::Real t = lineOffset(grid, k);
+                        slit = std::max(slit, line(level, t) - line(across[e], t));
+                    }
+                depth[e] = skirtMargin + slit;
             }
-            const float depth = 10.0f + 4.0f * maxRise;
             for (size_t k = 0; gridCount + k < vertexData->vertexCount; ++k) {
                 const size_t source = static_cast<size_t>(skirtSource(static_cast<int>(k)));
                 float *top, *bottom;
                 posElem->baseVertexPointerToElement(positions + source * posStride, &top);
                 posElem->baseVertexPointerToElement(positions + (gridCount + k) * posStride, &bottom);
-                bottom[1] = top[1] - depth;
+                bottom[1] = top[1] - depth[k / static_cast<size_t>(n)];
                 minHei = std::min(minHei, bottom[1]);
                 if (normals) {
                     float *from, *to;

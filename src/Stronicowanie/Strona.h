@@ -30,10 +30,12 @@ public:
     // Re-reads the vertex heights from the heightmap, recomputes the vertex normals and the
     // skirts and updates the bounds.
     void refresh();
-    // Chooses the page's vertex grid and whether it has skirts. A built page whose grid changes
-    // gets a new mesh and entity under the same names, with its material and heights; returns
-    // whether it was rebuilt.
-    bool setLevel(Level level, bool withSkirts);
+    // Chooses the page's vertex grid, given the grids of the pages across its borders (skirt
+    // order): a page with a neighbour on another grid has skirts. A built page whose grid
+    // changes, or that gains or loses its skirts, gets a new mesh and entity under the same
+    // names, with its material and heights, and returns true; a change of neighbours alone
+    // only sets the skirts' depths.
+    bool setLevel(Level level, const Borders& neighbours);
     // Builds the page's material, or tears it down and builds it anew.
     void refreshMaterial();
     // After a paint stroke, an undo or a redo: when the page's square of the layer map is not what

@@ -77,7 +77,7 @@ bool Stronicowanie::dodajStrone(Vector3 pos)
                 std::unique_ptr<Strona> page(new Strona(bigPlain, terrain, layers, showBoxes));
                 page->setAmbient(ambient);
                 page->setPlainSize(planeWeight, planeElements);
-                page->setLevel(levelFor(i, j), needsSkirts(i, j));
+                page->setLevel(levelFor(i, j), neighbourLevels(i, j));
                 // Pages that cannot be built are dropped and tried again on a later cell change.
                 if (page->add(i, j) >= 0)
                     listPage(page.release());
@@ -220,17 +220,16 @@ MyPlane::Level Stronicowanie::levelFor(int i, int j)
     return MyPlane::COARSE;
 }
 
-bool Stronicowanie::needsSkirts(int i, int j)
+MyPlane::Borders Stronicowanie::neighbourLevels(int i, int j)
 {
-    const MyPlane::Level own = levelFor(i, j);
-    return levelFor(i - 1, j) != own || levelFor(i + 1, j) != own || levelFor(i, j - 1) != own ||
-           levelFor(i, j + 1) != own;
+    // Across the page's borders in skirt order: low z, high z, high x, low x.
+    return {{levelFor(i, j - 1), levelFor(i, j + 1), levelFor(i + 1, j), levelFor(i - 1, j)}};
 }
 
 void Stronicowanie::relevelPages()
 {
     for (Strona* page : lista)
-        page->setLevel(levelFor(page->xLocalPos, page->yLocalPos), needsSkirts(page->xLocalPos, page->yLocalPos));
+        page->setLevel(levelFor(page->xLocalPos, page->yLocalPos), neighbourLevels(page->xLocalPos, page->yLocalPos));
 }
 
 void Stronicowanie::setSelectedLayer(int layer) { layerId = layer; }

@@ -22,7 +22,7 @@ namespace Ogre {
 class Stronicowanie : public MyRaycast {
 public:
     // FULL draws the pages near the viewer on every heightmap sample and coarser further away
-    // (pages next to a page of another grid carry skirts, so the grids leave no slits); COARSE
+    // (borders between pages of different grids carry skirts, so the grids leave no slits); COARSE
     // builds every page on the 17 x 17 grid without skirts.
     enum GroundDetail { DETAIL_FULL, DETAIL_COARSE };
 
@@ -65,9 +65,10 @@ public:
     // centre from that cell's corner (the viewer is within half a page of it), FULL closer than
     // fullDetailRadius cells, HALF closer than halfDetailRadius, COARSE beyond.
     MyPlane::Level levelFor(int i, int j);
-    // Whether page (i, j) has a neighbour on another grid, and so needs skirts.
-    bool needsSkirts(int i, int j);
-    // Gives every listed page the grid levelFor chooses, with skirts where needsSkirts says.
+    // The grids levelFor gives the pages across the borders of page (i, j), in MyPlane's skirt
+    // order (low z, high z, high x, low x): where one differs, the page needs skirts.
+    MyPlane::Borders neighbourLevels(int i, int j);
+    // Gives every listed page the grid levelFor chooses and its neighbours' grids.
     void relevelPages();
 
     // 0 heights, 1..3 the red, green, blue channel of the layer map.

@@ -9,6 +9,7 @@
 #include <OgreSubEntity.h>
 #include <OgreSubMesh.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -84,6 +85,22 @@ protected:
         return {page->ob->posX + 50 - static_cast<int>(i % n) * step, page->ob->posY + static_cast<int>(i / n) * step};
     }
 
+    // Gives the pages their grids and every listed page its neighbours' grids as they now stand
+    // (levelFor's for pages not listed), so that skirts fit the grids the test chose.
+    void setLevels(const std::vector<std::pair<Strona*, MyPlane::Level>>& levels)
+    {
+        for (const auto& l : levels)
+            l.first->setLevel(l.second, l.first->across);
+        auto levelAt = [&](int i, int j) {
+            Strona* page = ground->getPlaneFromList(i, j);
+            return page ? page->level : ground->levelFor(i, j);
+        };
+        for (Strona* page : ground->lista) {
+            const int i = page->xLocalPos, j = page->yLocalPos;
+            page->setLevel(page->level, {{levelAt(i, j - 1), levelAt(i, j + 1), levelAt(i + 1, j), levelAt(i - 1, j)}});
+        }
+    }
+
     std::map<MyPlane::Level, int> levelCounts()
     {
         std::map<MyPlane::Level, int> counts;
@@ -130,7 +147,11 @@ TEST_F(GroundDetail, WholeSampleGridsPutEachVertexOnItsSample)
             const Ogre::Vector3 bottom = mesh.position[grid + k];
             EXPECT_EQ(bottom.x, top.x);
             EXPECT_EQ(bottom.z, top.z);
-            EXPECT_LT(bottom.y, top.y - 9);
+            // Down on a border to another grid, flat along one to the same grid.
+            if (page->across[k / n] == page->level)
+                EXPECT_EQ(bottom.y, top.y) << k;
+            else
+                EXPECT_LE(bottom.y, top.y - 5) << k;
             // Skirt vertices lie on the page's border.
             EXPECT_TRUE(std::abs(bottom.x) == 500 || std::abs(bottom.z) == 500) << k;
         }
@@ -264,10 +285,8 @@ TEST_F(GroundDetail, PagesOfDifferentGridsLeaveNoSlit)
     Strona* full = ground->getPlaneFromList(0, 0);
     Strona* half = ground->getPlaneFromList(1, 0);
     Strona* coarse = ground->getPlaneFromList(0, 1);
-    half->setLevel(MyPlane::HALF, true);
-    coarse->setLevel(MyPlane::COARSE, true);
     Strona* halfBelow = ground->getPlaneFromList(1, 1);
-    halfBelow->setLevel(MyPlane::COARSE, true);
+    setLevels({{half, MyPlane::HALF}, {coarse, MyPlane::COARSE}, {halfBelow, MyPlane::COARSE}});
     ASSERT_EQ(full->level, MyPlane::FULL);
     renderFrames(1);
 
@@ -291,7 +310,7 @@ TEST_F(GroundDetail, PagesOfDifferentGridsLeaveNoSlit)
 
     // The same pages without skirts: the slanting rays slip through between the grids.
     for (Strona* page : {full, half, coarse, halfBelow})
-        page->setLevel(page->level, false);
+        page->setLevel(page->level, {{page->level, page->level, page->level, page->level}});
     renderFrames(1);
     int slits = 0, misses = 0;
     for (const Border& b : borders)
@@ -337,14 +356,24 @@ TEST_F(GroundDetail, LevelsFollowTheViewerUnderTheSameNames)
         EXPECT_EQ(page->p0->getQueryFlags(), 4u);
         EXPECT_FALSE(page->p0->getCastShadows());
         EXPECT_EQ(page->p0->getSubEntity(0)->getMaterialName(), "Mat" + id);
-        // Skirts where a neighbour has another grid.
-        const bool skirts = ground->levelFor(page->xLocalPos + 1, page->yLocalPos) != page->level ||
-                            ground->levelFor(page->xLocalPos - 1, page->yLocalPos) != page->level ||
-                            ground->levelFor(page->xLocalPos, page->yLocalPos + 1) != page->level ||
-                            ground->levelFor(page->xLocalPos, page->yLocalPos - 1) != page->level;
+        // Skirts where a neighbour has another grid, hanging only on the borders to it (low z,
+        // high z, high x, low x) and flat along the others.
+        const int i = page->xLocalPos, j = page->yLocalPos;
+        const MyPlane::Level across[4] = {ground->levelFor(i, j - 1), ground->levelFor(i, j + 1),
+                                          ground->levelFor(i + 1, j), ground->levelFor(i - 1, j)};
+        const bool skirts = std::any_of(across, across + 4, [&](MyPlane::Level l) { return l != page->level; });
         EXPECT_EQ(page->skirts, skirts);
-        EXPECT_EQ(page->p0->getMesh()->sharedVertexData->vertexCount,
-                  static_cast<size_t>(page->gridVertices() * (page->gridVertices() + (skirts ? 4 : 0))));
+        const size_t n = static_cast<size_t>(page->gridVertices());
+        const MeshCopy mesh = copyOf(page);
+        ASSERT_EQ(mesh.position.size(), n * (n + (skirts ? 4 : 0)));
+        for (size_t k = 0; skirts && k < 4 * n; ++k) {
+            const float drop = mesh.position[static_cast<size_t>(page->skirtSource(static_cast<int>(k)))].y -
+                               mesh.position[n * n + k].y;
+            if (across[k / n] == page->level)
+                EXPECT_EQ(drop, 0) << "border " << k / n;
+            else
+                EXPECT_GE(drop, 5) << "border " << k / n;
+        }
     }
     EXPECT_EQ(countMaterials("Mat"), ground->lista.size());
     renderFrames(1);

@@ -12,11 +12,13 @@
 
 MyPlane::MeshBuildParams::MeshBuildParams() : skirts(false) {}
 
-MyPlane::MyPlane() : ramie(0), ramiePixel(0), level(COARSE), skirts(false) {}
+MyPlane::MyPlane() : ramie(0), ramiePixel(0), level(COARSE), skirts(false), across{{COARSE, COARSE, COARSE, COARSE}} {}
 
-int MyPlane::gridSegments() const
+int MyPlane::gridSegments() const { return gridSegments(level); }
+
+int MyPlane::gridSegments(Level grid) const
 {
-    switch (level) {
+    switch (grid) {
     case FULL:
         return ramie;
     case HALF:
@@ -32,6 +34,15 @@ Ogre::Real MyPlane::gridSpacing() const
 {
     return static_cast<Ogre::Real>(ramiePixel) / static_cast<Ogre::Real>(gridSegments());
 }
+
+Ogre::Real MyPlane::lineOffset(Level grid, int k) const
+{
+    return static_cast<Ogre::Real>(k * ramie) / static_cast<Ogre::Real>(gridSegments(grid));
+}
+
+// The coarse grid's vertices fall between samples (3.125 apart); each carries the sample its
+// place falls in.
+int MyPlane::lineSample(Level grid, int k) const { return k * ramie / gridSegments(grid); }
 
 int MyPlane::sampleStep() const { return level == FULL ? 1 : level == HALF ? 2 : 0; }
 

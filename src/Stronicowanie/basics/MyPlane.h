@@ -9,6 +9,7 @@
 #include <OgreSubMesh.h>
 #include <OgreVector.h>
 
+#include <array>
 #include <vector>
 
 // Builds a terrain page's flat, finely divided square as a manual mesh: one submesh on shared
@@ -26,6 +27,7 @@ public:
     // a side), HALF on every second sample, COARSE ramie / 3 segments a side (17 x 17 vertices,
     // 3.125 samples apart, for 50 samples).
     enum Level { FULL = 0, HALF = 1, COARSE = 2 };
+    typedef std::array<Level, 4> Borders;
 
     struct MeshBuildParams {
         MeshBuildParams();
@@ -58,8 +60,13 @@ public:
     // Builds the page mesh named `name` (ramiePixel wide and deep, the grid of `level`, with
     // skirts when `skirts` is set) into pMesh.
     void createPlain(Ogre::String name);
-    // Segments along one side for the current level; vertices a side are one more.
+    // Segments along one side for the current level, or for `grid`; vertices a side are one more.
     int gridSegments() const;
+    int gridSegments(Level grid) const;
+    // Vertex k along a grid line of `grid`, counted from the line's low end (low x or low z):
+    // where it lies, in samples from that end, and the sample whose height it carries.
+    Ogre::Real lineOffset(Level grid, int k) const;
+    int lineSample(Level grid, int k) const;
     int gridVertices() const;
     // World units between neighbouring grid vertices.
     Ogre::Real gridSpacing() const;
@@ -83,5 +90,11 @@ public:
     char ramie;
     int ramiePixel;
     Level level;
+    // Whether the mesh has skirt vertices and triangles (on all four borders).
     bool skirts;
+    // The grid of the page across each border, in skirt order (low-z row, high-z row, high-x
+    // column, low-x column). A skirt hangs down only on a border to another grid; the others lie
+    // flat along their border (triangles without area, which the rasterizer and the ray casts
+    // drop), so that every skirted mesh keeps one layout.
+    Borders across;
 };
