@@ -388,37 +388,10 @@ void Strona::refresh()
             maxHei = 2;
 
         if (skirts && vertexData->vertexCount > gridCount) {
-            // A border to a page on another grid hangs its skirt down to the lowest point of the
-            // slit between the two grids' lines along it, and a margin further: rounding cracks
-            // where the lines touch are then covered too. The lines are straight between their
-            // vertices, so the slit is deepest at a vertex of one of them. Borders in skirt order:
-            // low-z row, high-z row, high-x column, low-x column (columns follow +x, rows +z).
-            const float skirtMargin = 5.0f;
-            const int borderStart[4][2] = {{ob->posX, ob->posY}, {ob->posX, ob->posY + ramie},
-                                           {ob->posX + ramie, ob->posY}, {ob->posX, ob->posY}};
-            float depth[4] = {0, 0, 0, 0};
-            for (int e = 0; e < 4; ++e) {
-                if (across[e] == level)
-                    continue;
-                const int dc = e < 2 ? 1 : 0, dr = e < 2 ? 0 : 1;
-                // Height of `grid`'s line along the border, `t` samples from its low end.
-                auto line = [&](Level grid, Ogre::Real t) {
-                    const int segments = gridSegments(grid);
-                    const int k = std::min(static_cast<int>(t * segments / ramie), segments - 1);
-                    const Ogre::Real t0 = lineOffset(grid, k), t1 = lineOffset(grid, k + 1);
-                    const int s0 = lineSample(grid, k), s1 = lineSample(grid, k + 1);
-                    const float h0 = sample(borderStart[e][0] + s0 * dc, borderStart[e][1] + s0 * dr);
-                    const float h1 = sample(borderStart[e][0] + s1 * dc, borderStart[e][1] + s1 * dr);
-                    return h0 + (h1 - h0) * (t - t0) / (t1 - t0);
-                };
-                float slit = 0;
-                for (const Level grid : {level, across[e]})
-                    for (int k = 0; k <= gridSegments(grid); ++k) {
-                        const Ogre::Real t = lineOffset(grid, k);
-                        slit = std::max(slit, line(level, t) - line(across[e], t));
-                    }
-                depth[e] = skirtMargin + slit;
-            }
+            // Skirt vertex k hangs below border k / n.
+            float depth[4];
+            for (int e = 0; e < 4; ++e)
+                depth[e] = skirtDepth(e);
             for (size_t k = 0; gridCount + k < vertexData->vertexCount; ++k) {
                 const size_t source = static_cast<size_t>(skirtSource(static_cast<int>(k)));
                 float *top, *bottom;
@@ -451,6 +424,44 @@ void Strona::refresh()
     } catch (Ogre::Exception& e) {
         logException("Exception: Add strona main-loop", e);
     }
+}
+
+float Strona::heightAt(int column, int row)
+{
+    const int columns = terrain->getWidth(), rows = terrain->getHeight();
+    column = std::min(std::max(column, 0), columns - 1);
+    row = std::min(std::max(row, 0), rows - 1);
+    return static_cast<float>(terrain->getTerrainDataPtr()[column + static_cast<long>(row) * columns]);
+}
+
+float Strona::skirtDepth(int border)
+{
+    if (across[border] == level)
+        return 0;
+    // The border's line of samples: rows run along +x, columns along +z.
+    const int startColumn = border == 2 ? ob->posX + ramie : ob->posX;
+    const int startRow = border == 1 ? ob->posY + ramie : ob->posY;
+    const int dc = border < 2 ? 1 : 0, dr = border < 2 ? 0 : 1;
+    // Height of `grid`'s line along the border, `t` samples from its low end.
+    auto line = [&](Level grid, Ogre::Real t) {
+        const int segments = gridSegments(grid);
+        const int k = std::min(static_cast<int>(t * segments / ramie), segments - 1);
+        const Ogre::Real t0 = lineOffset(grid, k), t1 = lineOffset(grid, k + 1);
+        const int s0 = lineSample(grid, k), s1 = lineSample(grid, k + 1);
+        const float h0 = heightAt(startColumn + s0 * dc, startRow + s0 * dr);
+        const float h1 = heightAt(startColumn + s1 * dc, startRow + s1 * dr);
+        return h0 + (h1 - h0) * (t - t0) / (t1 - t0);
+    };
+    // Both lines are straight between their vertices, so the slit is deepest at a vertex of one.
+    float slit = 0;
+    for (const Level grid : {level, across[border]})
+        for (int k = 0; k <= gridSegments(grid); ++k) {
+            const Ogre::Real t = lineOffset(grid, k);
+            slit = std::max(slit, line(level, t) - line(across[border], t));
+        }
+    // A margin below the slit also covers the rounding cracks where the two lines touch.
+    const float margin = 5.0f;
+    return slit + margin;
 }
 
 void Strona::refreshMaterial()

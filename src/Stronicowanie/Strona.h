@@ -63,6 +63,13 @@ private:
     bool insideHeightmap();
     // Creates the entity on the page's mesh, or takes the one of that name left in the scene.
     void createEntity();
+    // The heightmap sample at (column, row), clamped to the map.
+    float heightAt(int column, int row);
+    // How far the skirt on `border` (skirt order) hangs below it: 0 on a border to a page of the
+    // same grid; on a border to another grid, down to the lowest point of the slit between the
+    // two grids' lines along it (the part where this page's line is the higher; the neighbour's
+    // skirt closes the rest), and a margin further.
+    float skirtDepth(int border);
 
     // The layer-map square the blend texture was made from (empty when it holds the whole map).
     std::vector<unsigned char> shownWeights;
