@@ -1,7 +1,7 @@
 #include "DotSceneLoader.h"
 
-#include "DotSceneSaver.h"
 #include "Flags.h"
+#include "KeptElement.h"
 #include "ListenerEntity.h"
 #include "ListenerNode.h"
 #include "MySceneNode.h"
@@ -112,6 +112,93 @@ void keepInWorld(Node* node)
     node->setInitialState();
 }
 
+// The node elements in `element` and below it, itself included (walked without recursion: the
+// subtree is one nested deeper than the loader goes).
+int nodeElements(const TiXmlElement* element)
+{
+    int count = 0;
+    std::vector<const TiXmlElement*> open{element};
+    while (!open.empty()) {
+        const TiXmlElement* e = open.back();
+        open.pop_back();
+        count += String(e->Value()) == "node";
+        for (const TiXmlElement* child = e->FirstChildElement(); child; child = child->NextSiblingElement())
+            open.push_back(child);
+    }
+    return count;
+}
+
+// Offset in `text` of a line and column as TinyXML counts them with a tab size of 1 (from 1; a
+// line break is "\n", "\r" or "\r\n"; a UTF-8 character is one column). The end of the text
+// when it has no such place.
+size_t offsetOf(const String& text, int row, int column)
+{
+    size_t i = 0;
+    for (int r = 1; r < row && i < text.size(); ++i) {
+        if (text[i] == '\n' || text[i] == '\r') {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            ++r;
+        }
+    }
+    for (int c = 1; i < text.size() && text[i] != '\n' && text[i] != '\r'; ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            continue;
+        if (c++ == column)
+            break;
+    }
+    return i;
+}
+
+// Line and column (from 1) of the end of the text.
+void endOf(const String& text, int& row, int& column)
+{
+    row = 1;
+    column = 1;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' || text[i] == '\r') {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            ++row;
+            column = 1;
+        } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+}
+
+// Node start tags ("<node" and then a blank, "/" or ">") in `text` from `from` on.
+int nodeTags(const String& text, size_t from)
+{
+    int count = 0;
+    for (size_t at = text.find("<node", from); at != String::npos; at = text.find("<node", at + 5)) {
+        const char next = at + 5 < text.size() ? text[at + 5] : '\0';
+        if (next == ' ' || next == '\t' || next == '\n' || next == '\r' || next == '/' || next == '>')
+            ++count;
+    }
+    return count;
+}
+
+// After an error TinyXML keeps the tree it built: every element completed before the error and
+// the elements it was still inside. Those enclosing elements stay: their start tags were read
+// whole, and they hold what was completed. The innermost one, when it has no children, may be cut
+// inside its start tag: it is dropped unless its own text parses as a whole element. Returns
+// where in `text` the unloaded part starts, given where the error was.
+size_t dropIncomplete(TiXmlDocument& doc, const String& text, size_t errorAt)
+{
+    TiXmlElement* innermost = nullptr;
+    for (TiXmlNode* n = doc.LastChild(); n && n->ToElement(); n = n->LastChild())
+        innermost = n->ToElement();
+    if (!innermost || innermost->FirstChild())
+        return errorAt;
+    const size_t start = offsetOf(text, innermost->Row(), innermost->Column());
+    TiXmlElement probe("");
+    if (start < text.size() && text[start] == '<' && probe.Parse(text.c_str() + start, nullptr, TIXML_ENCODING_UNKNOWN))
+        return errorAt;
+    innermost->Parent()->RemoveChild(innermost);
+    return std::min(start, errorAt);
+}
+
 } // namespace
 
 nodeProperty::nodeProperty(const String& node, const String& propertyName, const String& value, const String& type)
@@ -119,11 +206,15 @@ nodeProperty::nodeProperty(const String& node, const String& propertyName, const
 {
 }
 
-DotSceneLoader::DotSceneLoader() : mSceneMgr(nullptr), mAttachNode(nullptr), mDepth(0) {}
+DotSceneLoader::DotSceneLoader() : mSceneMgr(nullptr), mAttachNode(nullptr), mDepth(0), mCounts(&mReport) {}
 
 DotSceneLoader::~DotSceneLoader() {}
 
-bool DotSceneLoader::openDocument(const String& SceneName, TiXmlDocument& doc)
+const LoadReport& DotSceneLoader::lastReport() const { return mReport; }
+
+bool DotSceneLoader::fileReadInPart() const { return mReport.readInPart(); }
+
+bool DotSceneLoader::readResource(const String& SceneName, String& text)
 {
     try {
         String baseName, path;
@@ -132,16 +223,26 @@ bool DotSceneLoader::openDocument(const String& SceneName, TiXmlDocument& doc)
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
         DataStreamPtr stream = ResourceGroupManager::getSingleton().openResource(baseName, m_sGroupName, true);
 #pragma GCC diagnostic pop
-        const String data = stream->getAsString();
-        doc.Parse(data.c_str());
+        text = stream->getAsString();
         stream->close();
     } catch (const Exception& e) {
         logMessage("[DotSceneLoader] Error creating TiXmlDocument");
         logMessage(e.getDescription());
         return false;
     }
+    return true;
+}
+
+bool DotSceneLoader::openDocument(const String& SceneName, TiXmlDocument& doc)
+{
+    String text;
+    if (!readResource(SceneName, text))
+        return false;
+    doc.Parse(text.c_str());
     if (doc.Error()) {
-        logMessage("[DotSceneLoader] The TiXmlDocument reported an error");
+        logMessage("[DotSceneLoader] The TiXmlDocument reported an error at line " +
+                   StringConverter::toString(doc.ErrorRow()) + ", column " + StringConverter::toString(doc.ErrorCol()) +
+                   ": " + doc.ErrorDesc());
         return false;
     }
     return true;
@@ -151,29 +252,62 @@ void DotSceneLoader::parseDotScene(const String& SceneName, const String& groupN
                                    SceneNode* pAttachNode, const String& sPrependNode)
 {
     m_sGroupName = groupName;
-    TiXmlDocument doc;
-    if (!openDocument(SceneName, doc))
+    mReport = LoadReport();
+    String text;
+    if (!readResource(SceneName, text)) {
+        mReport.errorText = "the file is missing or cannot be opened";
         return;
-    parseSceneDocument(doc, groupName, yourSceneMgr, pAttachNode, sPrependNode);
+    }
+    parseSceneText(text, groupName, yourSceneMgr, pAttachNode, sPrependNode);
 }
 
 void DotSceneLoader::parseDotSceneFile(const String& path, const String& groupName, SceneManager* yourSceneMgr,
                                        SceneNode* pAttachNode, const String& sPrependNode)
 {
+    mReport = LoadReport();
     std::ifstream in(path, std::ios::binary);
     const String data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    TiXmlDocument doc;
     if (!in.good() && !in.eof()) {
         logMessage("[DotSceneLoader] Error creating TiXmlDocument");
         logMessage(path + ": cannot be read");
+        mReport.errorText = "the file is missing or cannot be opened";
         return;
     }
-    doc.Parse(data.c_str());
+    parseSceneText(data, groupName, yourSceneMgr, pAttachNode, sPrependNode);
+}
+
+void DotSceneLoader::parseSceneText(const String& text, const String& groupName, SceneManager* yourSceneMgr,
+                                    SceneNode* pAttachNode, const String& sPrependNode)
+{
+    mReport.fileRead = true;
+    TiXmlDocument doc;
+    // Columns count characters: a tab is one, as the offsets below need.
+    doc.SetTabSize(1);
+    doc.Parse(text.c_str());
+    mReport.wellFormed = !doc.Error();
     if (doc.Error()) {
-        logMessage("[DotSceneLoader] The TiXmlDocument reported an error");
-        return;
+        mReport.errorText = doc.ErrorDesc();
+        // TinyXML gives no place for an error at the end of the text (row and column 0 then).
+        size_t errorAt;
+        if (doc.ErrorRow() > 0) {
+            mReport.errorRow = doc.ErrorRow();
+            mReport.errorColumn = doc.ErrorCol();
+            errorAt = offsetOf(text, mReport.errorRow, mReport.errorColumn);
+        } else {
+            endOf(text, mReport.errorRow, mReport.errorColumn);
+            errorAt = text.size();
+        }
+        logMessage("[DotSceneLoader] The TiXmlDocument reported an error at line " +
+                   StringConverter::toString(mReport.errorRow) + ", column " +
+                   StringConverter::toString(mReport.errorColumn) + ": " + mReport.errorText);
+        mReport.nodesAfterError = nodeTags(text, dropIncomplete(doc, text, errorAt));
     }
     parseSceneDocument(doc, groupName, yourSceneMgr, pAttachNode, sPrependNode);
+    if (!mReport.readWhole()) {
+        String line = mReport.summary("The scene file");
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        logMessage("[DotSceneLoader] " + line);
+    }
 }
 
 void DotSceneLoader::parseSceneDocument(TiXmlDocument& doc, const String& groupName, SceneManager* yourSceneMgr,
@@ -185,20 +319,35 @@ void DotSceneLoader::parseSceneDocument(TiXmlDocument& doc, const String& groupN
     staticObjects.clear();
     dynamicObjects.clear();
     mDepth = 0;
+    mCounts = &mReport;
 
     TiXmlElement* root = doc.RootElement();
     if (!root || String(root->Value()) != "scene") {
         logMessage("[DotSceneLoader] Error: Invalid .scene File. Missing <scene>");
         return;
     }
+    mReport.sceneRoot = true;
     mAttachNode = pAttachNode ? pAttachNode : mSceneMgr->getRootSceneNode();
-    DotSceneSaver::keepUnedited(mSceneMgr, root);
+    mScene = std::make_shared<KeptElement>(*root, nullptr, -1);
+    bool afterRoot = false;
+    for (const TiXmlNode* part = doc.FirstChild(); part; part = part->NextSibling()) {
+        if (part == root)
+            afterRoot = true;
+        else
+            (afterRoot ? mScene->after : mScene->before).emplace_back(part->Clone());
+    }
     try {
         processScene(root);
     } catch (const std::exception& e) {
         // Every object step guards itself; this keeps a scene file from ever ending the program.
         logFailure("[DotSceneLoader] Error loading the scene; the rest of the file is skipped!", e);
+        mReport.interrupted = true;
     }
+    mScene->finish();
+    // The file's own parts are written back only for a scene loaded into the whole scene.
+    if (mAttachNode == mSceneMgr->getRootSceneNode())
+        KeptElement::keepScene(mSceneMgr->getRootSceneNode(), mScene);
+    mScene.reset();
 }
 
 void DotSceneLoader::parseDotNode(const String& SceneName, const String& groupName, SceneManager* yourSceneMgr,
@@ -210,14 +359,16 @@ void DotSceneLoader::parseDotNode(const String& SceneName, const String& groupNa
     staticObjects.clear();
     dynamicObjects.clear();
     mDepth = 0;
+    // A template is no scene load: the last scene load's report stays.
+    LoadReport counts;
+    mCounts = &counts;
 
     TiXmlDocument doc;
-    if (!openDocument(SceneName, doc))
+    TiXmlElement* node = openDocument(SceneName, doc) ? doc.FirstChildElement("node") : nullptr;
+    if (!node) {
+        mCounts = &mReport;
         return;
-
-    TiXmlElement* node = doc.FirstChildElement("node");
-    if (!node)
-        return;
+    }
 
     // The object lands on whole coordinates: the template's position plus the insertion point,
     // each cut toward zero.
@@ -227,18 +378,24 @@ void DotSceneLoader::parseDotNode(const String& SceneName, const String& groupNa
         for (int i = 0; i < 3; ++i)
             position->SetAttribute(axes[i], truncateToInt(double(getAttribReal(position, axes[i])) + offset[i]));
     } else {
-        TiXmlElement* created = new TiXmlElement("position");
+        TiXmlElement created("position");
         for (int i = 0; i < 3; ++i)
-            created->SetAttribute(axes[i], truncateToInt(offset[i]));
-        node->LinkEndChild(created);
+            created.SetAttribute(axes[i], truncateToInt(offset[i]));
+        // First, where a save writes a node's position.
+        if (node->FirstChild())
+            node->InsertBeforeChild(node->FirstChild(), created);
+        else
+            node->InsertEndChild(created);
     }
 
     mAttachNode = pAttachNode ? pAttachNode : mSceneMgr->getRootSceneNode();
     try {
-        processNode(node, mSceneMgr->getRootSceneNode());
+        // The group keeps the template's element as its own, in no slot of the scene file's.
+        processNode(node, mSceneMgr->getRootSceneNode(), nullptr);
     } catch (const std::exception& e) {
         logFailure("[DotSceneLoader] Error loading the object; the rest of the file is skipped!", e);
     }
+    mCounts = &mReport;
 }
 
 String DotSceneLoader::getProperty(const String& ndNm, const String& prop)
@@ -300,8 +457,10 @@ void DotSceneLoader::processScene(TiXmlElement* XMLRoot)
     logMessage(message);
 
     TiXmlElement* element;
-    if ((element = XMLRoot->FirstChildElement("nodes")))
+    if ((element = XMLRoot->FirstChildElement("nodes"))) {
         processNodes(element);
+        mScene->markBuilt(element);
+    }
     if ((element = XMLRoot->FirstChildElement("externals")))
         processExternals(element);
     if ((element = XMLRoot->FirstChildElement("environment")))
@@ -312,16 +471,21 @@ void DotSceneLoader::processScene(TiXmlElement* XMLRoot)
         processUserDataReference(element);
     if ((element = XMLRoot->FirstChildElement("octree")))
         processOctree(element);
-    if ((element = XMLRoot->FirstChildElement("light")))
-        processLight(element);
+    if ((element = XMLRoot->FirstChildElement("light"))) {
+        if (processLight(element, nullptr, mScene))
+            mScene->markBuilt(element);
+    }
     if ((element = XMLRoot->FirstChildElement("camera")))
         processCamera(element);
 }
 
 void DotSceneLoader::processNodes(TiXmlElement* XMLNode)
 {
-    for (TiXmlElement* node = XMLNode->FirstChildElement("node"); node; node = node->NextSiblingElement("node"))
-        processNode(node);
+    auto kept = std::make_shared<KeptElement>(*XMLNode, mScene, mScene->slotOf(XMLNode));
+    for (TiXmlElement* node = XMLNode->FirstChildElement("node"); node; node = node->NextSiblingElement("node")) {
+        if (processNode(node, nullptr, kept))
+            kept->markBuilt(node);
+    }
 
     TiXmlElement* element;
     if ((element = XMLNode->FirstChildElement("position"))) {
@@ -337,6 +501,13 @@ void DotSceneLoader::processNodes(TiXmlElement* XMLNode)
         mAttachNode->setInitialState();
     }
     keepInWorld(mAttachNode);
+    kept->hasLoadedTransform = true;
+    kept->loadedPosition = mAttachNode->getPosition();
+    kept->loadedOrientation = mAttachNode->getOrientation();
+    kept->loadedScale = mAttachNode->getScale();
+    kept->finish();
+    if (mAttachNode == mSceneMgr->getRootSceneNode())
+        KeptElement::keep(mAttachNode, kept);
 }
 
 void DotSceneLoader::processExternals(TiXmlElement*) {}
@@ -374,7 +545,7 @@ void DotSceneLoader::processUserDataReference(TiXmlElement* XMLNode, Entity* pEn
 
 void DotSceneLoader::processOctree(TiXmlElement*) {}
 
-bool DotSceneLoader::processLight(TiXmlElement* XMLNode, SceneNode* pParent)
+Light* DotSceneLoader::processLight(TiXmlElement* XMLNode, SceneNode* pParent, const std::shared_ptr<KeptElement>& kept)
 {
     String name = getAttrib(XMLNode, "name");
     if (nameExists(getAllLights(), name))
@@ -392,7 +563,8 @@ bool DotSceneLoader::processLight(TiXmlElement* XMLNode, SceneNode* pParent)
         logFailure("[DotSceneLoader] Error creating a light!", e);
         if (light)
             mSceneMgr->destroyLight(light);
-        return false;
+        ++mCounts->lightsSkipped;
+        return nullptr;
     }
 
     const String type = getAttrib(XMLNode, "type");
@@ -419,7 +591,12 @@ bool DotSceneLoader::processLight(TiXmlElement* XMLNode, SceneNode* pParent)
         processLightRange(element, light);
     if ((element = XMLNode->FirstChildElement("lightAttenuation")))
         processLightAttenuation(element, light);
-    return true;
+
+    auto own = std::make_shared<KeptElement>(*XMLNode, kept, kept ? kept->slotOf(XMLNode) : -1);
+    own->loadedName = name;
+    own->finish();
+    KeptElement::keep(light, own);
+    return light;
 }
 
 void DotSceneLoader::processCamera(TiXmlElement* XMLNode, SceneNode* pParent)
@@ -461,12 +638,13 @@ void DotSceneLoader::processCamera(TiXmlElement* XMLNode, SceneNode* pParent)
     }
 }
 
-void DotSceneLoader::processNode(TiXmlElement* XMLNode, SceneNode* pParent)
+SceneNode* DotSceneLoader::processNode(TiXmlElement* XMLNode, SceneNode* pParent, const std::shared_ptr<KeptElement>& kept)
 {
     if (mDepth >= MAX_NODE_DEPTH) {
         logMessage("[DotSceneLoader] Error: nodes nested deeper than " + StringConverter::toString(MAX_NODE_DEPTH) +
                    " levels are skipped!");
-        return;
+        mCounts->nodesSkipped += nodeElements(XMLNode);
+        return nullptr;
     }
 
     String name = m_sPrependNode + getAttrib(XMLNode, "name");
@@ -478,6 +656,8 @@ void DotSceneLoader::processNode(TiXmlElement* XMLNode, SceneNode* pParent)
     MySceneNode* node = new MySceneNode(mSceneMgr, name);
     (pParent ? pParent : mAttachNode)->addChild(node);
     node->setListener(new ListenerNode());
+    ++mCounts->nodesLoaded;
+    auto own = std::make_shared<KeptElement>(*XMLNode, kept, kept ? kept->slotOf(XMLNode) : -1);
 
     getAttrib(XMLNode, "id");
     getAttribBool(XMLNode, "isTarget");
@@ -502,16 +682,29 @@ void DotSceneLoader::processNode(TiXmlElement* XMLNode, SceneNode* pParent)
     if ((element = XMLNode->FirstChildElement("trackTarget")))
         processTrackTarget(element, node);
 
+    // The transform the load gave the node (before any walk or edit).
+    own->hasLoadedTransform = true;
+    own->loadedPosition = node->getPosition();
+    own->loadedOrientation = node->getOrientation();
+    own->loadedScale = node->getScale();
+    own->loadedName = name;
+
     ++mDepth;
-    for (element = XMLNode->FirstChildElement("node"); element; element = element->NextSiblingElement("node"))
-        processNode(element, node);
+    for (element = XMLNode->FirstChildElement("node"); element; element = element->NextSiblingElement("node")) {
+        if (processNode(element, node, own))
+            own->markBuilt(element);
+    }
     --mDepth;
-    for (element = XMLNode->FirstChildElement("entity"); element; element = element->NextSiblingElement("entity"))
-        processEntity(element, node);
+    for (element = XMLNode->FirstChildElement("entity"); element; element = element->NextSiblingElement("entity")) {
+        if (processEntity(element, node, own))
+            own->markBuilt(element);
+    }
     for (element = XMLNode->FirstChildElement("light"); element; element = element->NextSiblingElement("light")) {
         // A light that could not be made (logged) does not make this a light node.
-        if (processLight(element, node))
+        if (processLight(element, node, own)) {
             node->setTyp(Flags::OMNI_LIGHT);
+            own->markBuilt(element);
+        }
     }
     for (element = XMLNode->FirstChildElement("camera"); element; element = element->NextSiblingElement("camera"))
         processCamera(element, node);
@@ -525,6 +718,9 @@ void DotSceneLoader::processNode(TiXmlElement* XMLNode, SceneNode* pParent)
         processPlane(element, node);
     if ((element = XMLNode->FirstChildElement("userDataReference")))
         processUserDataReference(element, node);
+    own->finish();
+    KeptElement::keep(node, own);
+    return node;
 }
 
 void DotSceneLoader::processLookTarget(TiXmlElement* XMLNode, SceneNode* pParent)
@@ -574,7 +770,7 @@ void DotSceneLoader::processTrackTarget(TiXmlElement* XMLNode, SceneNode* pParen
     }
 }
 
-void DotSceneLoader::processEntity(TiXmlElement* XMLNode, SceneNode* pParent)
+Entity* DotSceneLoader::processEntity(TiXmlElement* XMLNode, SceneNode* pParent, const std::shared_ptr<KeptElement>& kept)
 {
     String name = getAttrib(XMLNode, "name");
     while (mSceneMgr->hasEntity(name) || attachedName(pParent, name))
@@ -616,15 +812,30 @@ void DotSceneLoader::processEntity(TiXmlElement* XMLNode, SceneNode* pParent)
         pParent->attachObject(entity);
     } catch (const std::exception& e) {
         logFailure("[DotSceneLoader] Error loading an entity!", e);
+        // Half made is not made: the entity is skipped whole (its element stays in the node's).
+        if (entity) {
+            if (entity->isAttached())
+                entity->detachFromParent();
+            mSceneMgr->destroyEntity(entity);
+            entity = nullptr;
+        }
     }
-    if (!entity)
-        return;
+    if (!entity) {
+        ++mCounts->entitiesSkipped;
+        return nullptr;
+    }
 
     TiXmlElement* element;
     if ((element = XMLNode->FirstChildElement("userDataReference")))
         processUserDataReference(element, entity);
     if ((element = XMLNode->FirstChildElement("subentities")))
         processSubentity(element, entity);
+
+    auto own = std::make_shared<KeptElement>(*XMLNode, kept, kept ? kept->slotOf(XMLNode) : -1);
+    own->loadedName = name;
+    own->finish();
+    KeptElement::keep(entity, own);
+    return entity;
 }
 
 void DotSceneLoader::processSubentity(TiXmlElement* XMLNode, Entity* pEntity)

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "LoadReport.h"
+
 #include <OgreColourValue.h>
 #include <OgreQuaternion.h>
 #include <OgreString.h>
 #include <OgreVector.h>
 
 #include <list>
+#include <memory>
 #include <vector>
 
 class TiXmlDocument;
@@ -14,6 +17,7 @@ class TiXmlElement;
 namespace Ogre {
 
 class Entity;
+class KeptElement;
 class SceneManager;
 class SceneNode;
 class Light;
@@ -34,7 +38,10 @@ public:
 // into the tree with addChild (not entered in the manager's registry of named nodes).
 //
 // Nothing in a document ends a load with an exception: every object that cannot be built is
-// logged and skipped, and the rest of the document is still loaded.
+// logged and skipped, and the rest of the document is still loaded. A document that is not
+// well-formed XML is loaded as far as its text goes. Each object built keeps the element it
+// came from (KeptElement), and so does the scene's root node for the file's "scene" element:
+// DotSceneSaver writes back from them what the editor does not change, the skipped objects too.
 class DotSceneLoader {
 public:
     DotSceneLoader();
@@ -48,6 +55,11 @@ public:
     // the resource system; meshes and materials still come from `groupName`.
     void parseDotSceneFile(const String& path, const String& groupName, SceneManager* yourSceneMgr,
                            SceneNode* pAttachNode = nullptr, const String& sPrependNode = "");
+    // What the last parseDotScene or parseDotSceneFile read and could not read.
+    const LoadReport& lastReport() const;
+    // The last scene file was there but could not be read whole (see LoadReport::readInPart).
+    bool fileReadInPart() const;
+
     // Inserts an object template under the root node, its position moved by pos and cut to
     // whole numbers.
     void parseDotNode(const String& SceneName, const String& groupName, SceneManager* yourSceneMgr, Vector3 pos,
@@ -81,10 +93,15 @@ public:
     static Real parseReal(const char* text);
 
 protected:
-    // Reads the base name of SceneName from m_sGroupName into doc; false (logged) when it
-    // cannot be read or parsed.
+    // Reads the base name of SceneName from m_sGroupName into text; false (logged) when it
+    // cannot be read.
+    bool readResource(const String& SceneName, String& text);
+    // The same and parsed into doc; false (logged) when it cannot be read or parsed.
     bool openDocument(const String& SceneName, ::TiXmlDocument& doc);
-    // Loads the scene of a parsed document (the common part of parseDotScene and parseDotSceneFile).
+    // Parses a scene file's text, as far as it is well-formed, and loads it (the common part of
+    // parseDotScene and parseDotSceneFile).
+    void parseSceneText(const String& text, const String& groupName, SceneManager* yourSceneMgr,
+                        SceneNode* pAttachNode, const String& sPrependNode);
     void parseSceneDocument(::TiXmlDocument& doc, const String& groupName, SceneManager* yourSceneMgr,
                             SceneNode* pAttachNode, const String& sPrependNode);
 
@@ -96,14 +113,15 @@ protected:
     void processUserDataReference(TiXmlElement* XMLNode, SceneNode* pParent = nullptr);
     void processUserDataReference(TiXmlElement* XMLNode, Entity* pEntity);
     void processOctree(TiXmlElement* XMLNode);
-    // False (logged) when the light could not be made.
-    bool processLight(TiXmlElement* XMLNode, SceneNode* pParent = nullptr);
+    // The objects made from an element (null when it could not be made, logged); `kept` is the
+    // record of the element they stand in, whose slot they fill (null when none).
+    Light* processLight(TiXmlElement* XMLNode, SceneNode* pParent, const std::shared_ptr<KeptElement>& kept);
     void processCamera(TiXmlElement* XMLNode, SceneNode* pParent = nullptr);
 
-    void processNode(TiXmlElement* XMLNode, SceneNode* pParent = nullptr);
+    SceneNode* processNode(TiXmlElement* XMLNode, SceneNode* pParent, const std::shared_ptr<KeptElement>& kept);
     void processLookTarget(TiXmlElement* XMLNode, SceneNode* pParent);
     void processTrackTarget(TiXmlElement* XMLNode, SceneNode* pParent);
-    void processEntity(TiXmlElement* XMLNode, SceneNode* pParent);
+    Entity* processEntity(TiXmlElement* XMLNode, SceneNode* pParent, const std::shared_ptr<KeptElement>& kept);
     void processSubentity(TiXmlElement* XMLNode, Entity* pEntity);
     void processParticleSystem(TiXmlElement* XMLNode, SceneNode* pParent);
     void processBillboardSet(TiXmlElement* XMLNode, SceneNode* pParent);
@@ -124,6 +142,12 @@ protected:
     String m_sPrependNode;
     // Nesting depth of the node being built; deeper nodes than the limit are skipped.
     int mDepth;
+    // The report of the last scene load, and the one a load in progress counts into (a scratch
+    // one while inserting a template).
+    LoadReport mReport;
+    LoadReport* mCounts;
+    // The record of the "scene" element being loaded.
+    std::shared_ptr<KeptElement> mScene;
 };
 
 } // namespace Ogre

@@ -54,7 +54,7 @@ void ObjectInfo::recordTransform(const std::string& action, const std::function<
         change();
         return;
     }
-    const auto before = NodeTransformEdit::Transform::of(j);
+    const auto before = NodeTransformEdit::Transform::placed(j);
     change();
     std::unique_ptr<NodeTransformEdit> edit(new NodeTransformEdit(action + " " + j->getName(), j, before));
     if (!edit->unchanged())

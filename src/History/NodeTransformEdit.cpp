@@ -1,10 +1,21 @@
 #include "NodeTransformEdit.h"
 
+#include "ListenerEntity.h"
+
 #include <OgreSceneNode.h>
 
 NodeTransformEdit::Transform NodeTransformEdit::Transform::of(const Ogre::SceneNode* node)
 {
     return {node->getPosition(), node->getOrientation(), node->getScale()};
+}
+
+NodeTransformEdit::Transform NodeTransformEdit::Transform::placed(const Ogre::SceneNode* node)
+{
+    for (Ogre::MovableObject* object : node->getAttachedObjects()) {
+        if (Ogre::ListenerEntity::npcOf(object))
+            return {node->getInitialPosition(), node->getInitialOrientation(), node->getInitialScale()};
+    }
+    return of(node);
 }
 
 void NodeTransformEdit::Transform::applyTo(Ogre::SceneNode* node) const
@@ -22,11 +33,22 @@ bool NodeTransformEdit::Transform::operator==(const Transform& other) const
 NodeTransformEdit::NodeTransformEdit(std::string name, Ogre::SceneNode* node, const Transform& before)
     : label(std::move(name)), node(node), before(before), after(Transform::of(node))
 {
+    // A node's initial state is its home: a wandering figure walks around it and is saved there.
+    // An edit moves the home with the node.
+    node->setInitialState();
 }
 
-void NodeTransformEdit::undo() { before.applyTo(node); }
+void NodeTransformEdit::undo()
+{
+    before.applyTo(node);
+    node->setInitialState();
+}
 
-void NodeTransformEdit::redo() { after.applyTo(node); }
+void NodeTransformEdit::redo()
+{
+    after.applyTo(node);
+    node->setInitialState();
+}
 
 std::string NodeTransformEdit::name() const { return label; }
 

@@ -19,6 +19,9 @@ public:
         Ogre::Vector3 scale;
 
         static Transform of(const Ogre::SceneNode* node);
+        // Where the user placed the node: of() for most nodes; for a node a wandering figure
+        // walks, its home (the initial state), not the spot it has walked to.
+        static Transform placed(const Ogre::SceneNode* node);
         void applyTo(Ogre::SceneNode* node) const;
         bool operator==(const Transform& other) const;
     };

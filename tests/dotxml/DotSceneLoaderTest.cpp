@@ -125,7 +125,8 @@ TEST_F(DotSceneLoaderTest, DocumentsThatLoadNothing)
     loadScene(R"(<node name="NotAScene" />)");
     EXPECT_TRUE(logged("[DotSceneLoader] Error: Invalid .scene File. Missing <scene>"));
     loadScene("<scene><nodes><node name=\"Broken\"></scene>");
-    EXPECT_TRUE(logged("[DotSceneLoader] The TiXmlDocument reported an error"));
+    // Where TinyXML stopped and why.
+    EXPECT_TRUE(logged("[DotSceneLoader] The TiXmlDocument reported an error at line 1, column 35: Error reading end tag."));
     EXPECT_EQ(scene_->getRootSceneNode()->numChildren(), 1u); // only Kafle
 }
 
