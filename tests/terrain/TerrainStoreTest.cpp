@@ -89,35 +89,28 @@ TEST_F(HeightmapStore, OutOfRangeReadsGiveZeroAndWritesAreDropped)
     EXPECT_EQ(terrain.getPixel(0, 5), 150);
 }
 
-TEST_F(HeightmapStore, ShortFileKeepsWhatItHasZeroesTheRestAndWarns)
+// A file of any other length than 2 x w x h bytes is not this map (cut short, or with bytes added):
+// it is refused, with its size and the size expected, and left as it is.
+TEST_F(HeightmapStore, AFileOfAnotherLengthIsRefusedWithItsSizeAndTheSizeExpected)
 {
-    // 5 whole samples of a 4 x 4 map (32 bytes expected).
-    folder.writeBytes("short.bin", std::string("\x01\x00\x02\x00\x03\x00\x04\x00\x05\x00", 10));
+    const size_t lengths[] = {0, 10, 31, 33, 38, 64};
+    for (size_t length : lengths)
+        folder.writeBytes("length" + std::to_string(length) + ".bin", std::string(length, '\x07'));
     folder.registerInGeneral();
-    LogCapture log;
-    Ogre::LogManager::getSingleton().getDefaultLog()->addListener(&log);
-
-    Terrain terrain("short.bin", 4, 4);
-    Ogre::LogManager::getSingleton().getDefaultLog()->removeListener(&log);
-
-    for (long i = 0; i < 16; ++i)
-        EXPECT_EQ(terrain.getPixel(i % 4, i / 4), i < 5 ? i + 1 : 0) << i;
-    bool warned = false;
-    for (const std::string& line : log.lines)
-        warned = warned || (line.find("short.bin") != std::string::npos && line.find("10") != std::string::npos &&
-                            line.find("32") != std::string::npos);
-    EXPECT_TRUE(warned);
-}
-
-TEST_F(HeightmapStore, LongerFileReadsOnlyTheMapAndSavesExactlyTheMap)
-{
-    std::string bytes(2 * 4 * 4 + 6, '\x07');
-    folder.writeBytes("long.bin", bytes);
-    folder.registerInGeneral();
-    Terrain terrain("long.bin", 4, 4);
-    EXPECT_EQ(terrain.getPixel(3, 3), 0x0707);
-    terrain.saveTerrainData();
-    EXPECT_EQ(folder.readBytes("long.bin"), std::string(32, '\x07'));
+    for (size_t length : lengths) {
+        const std::string name = "length" + std::to_string(length) + ".bin";
+        const std::string bytes(length, '\x07');
+        try {
+            Terrain terrain(name, 4, 4);
+            ADD_FAILURE() << "a heightmap of " << length << " bytes loaded as a 4 x 4 map";
+        } catch (const Ogre::Exception& e) {
+            const std::string text = e.getDescription();
+            EXPECT_NE(text.find(name), std::string::npos) << text;
+            EXPECT_NE(text.find("has " + std::to_string(length) + " bytes"), std::string::npos) << text;
+            EXPECT_NE(text.find("4 x 4 samples has 32"), std::string::npos) << text;
+        }
+        EXPECT_EQ(folder.readBytes(name), bytes) << "nothing is written";
+    }
 }
 
 TEST_F(HeightmapStore, MissingFileRaisesTheEnginesError)

@@ -4,11 +4,9 @@
 #include "WorldFile.h"
 
 #include <OgreException.h>
-#include <OgreLogManager.h>
 #include <OgreResourceGroupManager.h>
-#include <OgreStringConverter.h>
 
-#include <cstring>
+#include <string>
 
 Terrain::Terrain() : terrain(nullptr), h(0), w(0) {}
 
@@ -25,27 +23,31 @@ short* Terrain::loadTerrainData(std::string name, long w, long h)
     this->name = name;
 
     const size_t wanted = 2 * static_cast<size_t>(w) * static_cast<size_t>(h);
-    size_t got = 0;
     try {
         // Group "General" first, then every other group.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
         pStream = Ogre::ResourceGroupManager::getSingleton().openResource(name, "General", true);
 #pragma GCC diagnostic pop
-        got = pStream->read(terrain, wanted);
+        // A file of another length is not this world's heightmap (cut short, or of another
+        // size): reading it in part would show the rest as flat ground and lose it at the next save.
+        const size_t size = pStream->size();
+        if (size != wanted)
+            OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
+                        "it has " + std::to_string(size) + " bytes, but a heightmap of " + std::to_string(w) + " x " +
+                            std::to_string(h) + " samples has " + std::to_string(wanted) +
+                            " (2 bytes a sample); it was cut short, has bytes added, or belongs to a world of another size",
+                        "Terrain::loadTerrainData");
+        const size_t got = pStream->read(terrain, wanted);
         pStream->close();
+        if (got != wanted)
+            OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
+                        "only " + std::to_string(got) + " of its " + std::to_string(wanted) + " bytes could be read",
+                        "Terrain::loadTerrainData");
     } catch (const Ogre::Exception& e) {
+        if (pStream)
+            pStream->close();
         WorldFile::raiseUnreadable("heightmap", name, "General", e, "Terrain::loadTerrainData");
-    }
-
-    if (got < wanted) {
-        // Keep the part the file has and give the rest a defined height of 0.
-        std::memset(reinterpret_cast<char*>(terrain) + got, 0, wanted - got);
-        Ogre::LogManager::getSingleton().logMessage(
-            "WARNING: heightmap '" + name + "' has " + Ogre::StringConverter::toString(got) +
-                " bytes, expected " + Ogre::StringConverter::toString(wanted) +
-                "; the missing samples are set to 0",
-            Ogre::LML_WARNING);
     }
     return getTerrainDataPtr();
 }

@@ -16,8 +16,8 @@ public:
     Terrain& operator=(const Terrain&) = delete;
 
     // Sizes the store, reads the file `name` and returns the sample array. A file that cannot
-    // be read raises an engine exception whose text names the file and how to get the default
-    // back; a short file loads what it has, zeroes the rest and writes a warning to the log.
+    // be read, or whose length is not exactly 2 x w x h bytes, raises an engine exception whose
+    // text names the file, its size and the size expected, and how to get the default back.
     short* loadTerrainData(std::string name, long w, long h);
     // Replaces the file `name` in the first folder of "General" (the user's "Media/") with the
     // whole array, never leaving a torn file, and keeps the file it replaces as "<name>.bak";
