@@ -18,11 +18,14 @@
 #include "RecoverWindow.h"
 #include "SdkCameraMan.h"
 #include "Stronicowanie.h"
+#include "WorldFile.h"
+#include "WorldSave.h"
 
 #include <Bites/OgreBitesConfigDialog.h>
 #include <MyGUI.h>
 #include <MyGUI_OgrePlatform.h>
 
+#include <iostream>
 #include <stdexcept>
 
 namespace Ogre {
@@ -41,13 +44,14 @@ BaseApplication::BaseApplication()
       mKeyboard(nullptr), bigPlain(nullptr), st(nullptr), mShutDown(false), mGUI(nullptr),
       mPlatform(nullptr), mRoot(nullptr), oldTime(0), inter(nullptr), player(nullptr),
       load(nullptr), mAutosaver(nullptr), mRecover(nullptr), mPointerName("arrow"), mBrush(nullptr), mDragNode(nullptr),
-      mMouseFactory(nullptr)
+      mMouseFactory(nullptr), mWorldSave(nullptr), mQuitAnyway(false)
 {
 }
 
 BaseApplication::~BaseApplication()
 {
     delete mBrush;
+    delete mWorldSave;
     delete mAutosaver;
     delete mRecover;
     delete mCameraMan;
@@ -92,6 +96,8 @@ bool BaseApplication::setup()
     loadResources();
     createScene();
     createMyGUI();
+    // A save that a kill interrupted between its files is completed before anything is read.
+    mInterruptedSave = WorldSave::finishInterrupted();
     // An autosave of unsaved edits is offered before the world is loaded.
     mAutosaver = Autosaver::fromSettings("editor.cfg");
     mRecover = new ::Gui::RecoverWindow(mGUI);
@@ -243,10 +249,19 @@ void BaseApplication::createGameMap()
 
     // The world's objects, lights and ambient colour; a bad scene file is logged, never fatal.
     DotSceneLoader* loader = new DotSceneLoader();
-    if (!mAutosaver || !mAutosaver->recoverScene(loader, mSceneMgr))
-        loader->parseDotScene("scene.xml", "General", mSceneMgr, nullptr, "");
+    const bool recovered = mAutosaver && mAutosaver->recoverScene(loader, mSceneMgr);
+    if (!recovered)
+        loader->parseDotScene(WorldSave::SCENE_FILE, "General", mSceneMgr, nullptr, "");
     getDataConnector()->scLoader = loader;
     getDataConnector()->scSaver = new DotSceneSaver(mSceneMgr);
+    mWorldSave = new WorldSave(st, getDataConnector()->scSaver);
+    // A scene file read only in part is said at start and kept aside by the first save.
+    if (!recovered && loader->lastReport().readInPart()) {
+        const std::string path = WorldFile::locate(WorldSave::SCENE_FILE, "General");
+        mWorldSave->readInPart(WorldSave::SCENE_FILE);
+        mStartNotices.push_back({"Scene file damaged", loader->lastReport().summary(path) +
+                                                           "\nSaving keeps the damaged file aside and\nits backup as the last good save."});
+    }
     if (mAutosaver)
         mAutosaver->attach(st, getDataConnector()->scSaver, getDataConnector()->history);
 
@@ -273,13 +288,33 @@ void BaseApplication::createFrameListener()
     inter->setPlayer(player);
     inter->setHistory();
     inter->setBrushTool(mBrush);
+    inter->setWorldSave(mWorldSave);
     inter->clickMenu(mGUI->findWidget<MyGUI::Button>("button4"));
     if (mAutosaver) {
         inter->onSaved = [this] { mAutosaver->savedByUser(); };
         mRecover->follow(*mAutosaver);
     }
+    mRecover->onQuitAnyway = [this] {
+        mQuitAnyway = true;
+        mShutDown = true;
+    };
 
     load->hide();
+    if (mInterruptedSave.interrupted) {
+        std::string text = "The last save was interrupted between its files.";
+        if (mInterruptedSave.problems.empty())
+            text += "\nIt was completed now: the files in Media/\nare those of that save.";
+        for (const std::string& problem : mInterruptedSave.problems)
+            text += "\nIt cannot be completed: " + problem;
+        mStartNotices.push_back({"Last save completed", text});
+    }
+    // One window says all of them, under the first one's caption.
+    if (!mStartNotices.empty()) {
+        std::string text;
+        for (const auto& notice : mStartNotices)
+            text += (text.empty() ? "" : "\n\n") + notice.second;
+        inter->showMessage(mStartNotices.front().first, text);
+    }
     mRoot->addFrameListener(this);
 }
 
@@ -316,6 +351,22 @@ void BaseApplication::windowClosed(RenderWindow* rw)
     mKeyboard = nullptr;
 }
 
+bool BaseApplication::windowClosing(RenderWindow* rw) { return rw != mWindow || mayQuit(); }
+
+bool BaseApplication::mayQuit()
+{
+    // Quitting asks nothing while the unsaved edits can be kept in the autosave. Where they went
+    // instead of Media/, or why they could not be kept, also goes to standard error.
+    if (mQuitAnyway || !mAutosaver)
+        return true;
+    const bool kept = mAutosaver->quit();
+    if (!mAutosaver->lastFailure().empty())
+        std::cerr << mAutosaver->lastFailure() << std::endl;
+    if (!kept)
+        mRecover->askQuit(mAutosaver->lastFailure());
+    return kept;
+}
+
 String BaseApplication::statisticsText() const
 {
     const RenderTarget::FrameStats& stats = mWindow->getStatistics();
@@ -327,11 +378,15 @@ bool BaseApplication::frameRenderingQueued(const FrameEvent& evt)
 {
     // X delivers close and resize requests only through the message pump.
     OgreBites::WindowEventUtilities::messagePump();
-    if (mWindow->isClosed() || mShutDown) {
-        // Quitting asks nothing; unsaved edits go to the autosave.
-        if (mAutosaver)
+    if (mWindow->isClosed()) {
+        if (mAutosaver && !mQuitAnyway)
             mAutosaver->quit();
         return false;
+    }
+    if (mShutDown) {
+        mShutDown = false;
+        if (mayQuit())
+            return false;
     }
 
     // MyGUI 3.4 times its own frame events from its render callback; it needs no frame time here.
@@ -389,7 +444,7 @@ bool BaseApplication::keyPressed(const OIS::KeyEvent& arg)
         // The selected object's own node goes to the 3D pointer.
         if (data->getMov() && data->getMov()->getParentSceneNode() && st->get3dPointer()) {
             SceneNode* node = data->getMov()->getParentSceneNode();
-            const auto before = NodeTransformEdit::Transform::of(node);
+            const auto before = NodeTransformEdit::Transform::placed(node);
             node->setPosition(st->get3dPointer()->getPosition());
             std::unique_ptr<NodeTransformEdit> edit(new NodeTransformEdit("move " + node->getName() + " to the pointer", node, before));
             if (!edit->unchanged())
@@ -511,7 +566,7 @@ bool BaseApplication::mousePressed(const OIS::MouseEvent& arg, OIS::MouseButtonI
     if (id == OIS::MB_Left && data->freeMode == 4 && data->getMov()) {
         mDragNode = data->getMov()->getJointNode();
         if (mDragNode)
-            mDragStart = NodeTransformEdit::Transform::of(mDragNode);
+            mDragStart = NodeTransformEdit::Transform::placed(mDragNode);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileBatch.h"
 #include "MouseActions.h"
 #include "NodeTransformEdit.h"
 
@@ -8,6 +9,8 @@
 #include <OIS.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace MyGUI {
 class Gui;
@@ -25,6 +28,7 @@ class Interface;
 class RecoverWindow;
 }
 class Autosaver;
+class WorldSave;
 
 namespace Ogre {
 
@@ -64,6 +68,8 @@ public:
     bool mouseReleased(const OIS::MouseEvent& arg, OIS::MouseButtonID id) override;
     void windowResized(RenderWindow* rw) override;
     void windowClosed(RenderWindow* rw) override;
+    // Closing the window is refused (and the quit question shown) when it would lose edits.
+    bool windowClosing(RenderWindow* rw) override;
     bool frameRenderingQueued(const FrameEvent& evt) override;
 
     void createMyGUI();
@@ -108,6 +114,19 @@ protected:
     NodeTransformEdit::Transform mDragStart;
     // Makes the input system's mouse; owned, kept until the input system goes.
     DesktopMouseFactory* mMouseFactory;
+
+public:
+    // "Save map and scene": the world's files, all or none.
+    ::WorldSave* mWorldSave;
+
+protected:
+    // Whether quitting may go on: unsaved edits are in an autosave, or the user said "Quit
+    // anyway". Otherwise the quit question is shown and false returned.
+    bool mayQuit();
+    bool mQuitAnyway;
+    // What start-up has to tell the user once the editor is up (caption, text).
+    std::vector<std::pair<std::string, std::string>> mStartNotices;
+    FileBatch::Completion mInterruptedSave;
 };
 
 } // namespace Ogre

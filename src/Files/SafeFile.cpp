@@ -28,24 +28,12 @@ std::string directoryOf(const std::string& path)
 // temporary name and renamed over the old backup, so the old backup too stays whole until then.
 void keepBackup(const std::string& path)
 {
-    struct stat existing;
-    if (::lstat(path.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode))
+    const std::string link = SafeFile::linkTemporary(path);
+    if (link.empty())
         return; // nothing to keep yet
-    std::string pattern = path + ".tmp-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0)
-        throw failure(path, "cannot keep the previous version as a backup", errno);
-    ::close(fd);
-    ::unlink(name.data());
-    if (::link(path.c_str(), name.data()) != 0) {
+    if (::rename(link.c_str(), SafeFile::backupPath(path).c_str()) != 0) {
         const int error = errno;
-        throw failure(path, "cannot keep the previous version as a backup", error);
-    }
-    if (::rename(name.data(), SafeFile::backupPath(path).c_str()) != 0) {
-        const int error = errno;
-        ::unlink(name.data());
+        ::unlink(link.c_str());
         throw failure(path, "cannot keep the previous version as a backup", error);
     }
 }
@@ -76,7 +64,40 @@ void SafeFile::removeLeftovers(const std::string& path)
     ::closedir(dir);
 }
 
-void SafeFile::replace(const std::string& path, const void* data, std::size_t size, Backup backup)
+void SafeFile::keepAside(const std::string& path, const std::string& aside)
+{
+    struct stat existing;
+    if (::lstat(path.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode))
+        return;
+    if (::link(path.c_str(), aside.c_str()) != 0) {
+        const int error = errno;
+        // Done already (by a replacement that was interrupted after it).
+        struct stat kept;
+        if (error == EEXIST && ::lstat(aside.c_str(), &kept) == 0 && kept.st_ino == existing.st_ino)
+            return;
+        throw failure(path, "cannot keep it aside as " + aside, error);
+    }
+}
+
+std::string SafeFile::linkTemporary(const std::string& path)
+{
+    struct stat existing;
+    if (::lstat(path.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode))
+        return std::string();
+    std::string pattern = path + ".tmp-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = mkstemp(name.data());
+    if (fd < 0)
+        throw failure(path, "cannot keep the previous version as a backup", errno);
+    ::close(fd);
+    ::unlink(name.data());
+    if (::link(path.c_str(), name.data()) != 0)
+        throw failure(path, "cannot keep the previous version as a backup", errno);
+    return name.data();
+}
+
+std::string SafeFile::writeTemporary(const std::string& path, const void* data, std::size_t size)
 {
     removeLeftovers(path);
     std::string pattern = path + ".tmp-XXXXXX";
@@ -123,23 +144,32 @@ void SafeFile::replace(const std::string& path, const void* data, std::size_t si
         ::unlink(tmp.c_str());
         throw failure(path, "cannot close the temporary file", error);
     }
-    if (backup == KEEP_BACKUP) {
-        try {
-            keepBackup(path);
-        } catch (...) {
-            ::unlink(tmp.c_str());
-            throw;
-        }
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(tmp.c_str());
-        throw failure(path, "cannot replace the file", error);
-    }
+    return tmp;
+}
+
+void SafeFile::install(const std::string& temporary, const std::string& path, Backup backup, const std::string& asidePath)
+{
+    if (!asidePath.empty())
+        keepAside(path, asidePath);
+    else if (backup == KEEP_BACKUP)
+        keepBackup(path);
+    if (::rename(temporary.c_str(), path.c_str()) != 0)
+        throw failure(path, "cannot replace the file", errno);
     // Make the rename itself durable.
     const int dir = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
+    }
+}
+
+void SafeFile::replace(const std::string& path, const void* data, std::size_t size, Backup backup)
+{
+    const std::string tmp = writeTemporary(path, data, size);
+    try {
+        install(tmp, path, backup);
+    } catch (...) {
+        ::unlink(tmp.c_str());
+        throw;
     }
 }

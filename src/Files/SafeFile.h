@@ -20,6 +20,24 @@ public:
     static void replace(const std::string& path, const void* data, std::size_t size, Backup backup = NO_BACKUP);
     static void replace(const std::string& path, const std::string& bytes, Backup backup = NO_BACKUP);
     static std::string backupPath(const std::string& path);
+
+    // The two halves of replace(), for saves of several files that replace all or none
+    // (FileBatch). writeTemporary writes the bytes whole to a new temporary file beside `path`
+    // (with the permissions the file has) and flushes it to disk; it returns the temporary's
+    // path. install renames such a temporary over `path`, first keeping the file there as its
+    // backup (KEEP_BACKUP) or under `asidePath` (when not empty), and makes the rename durable.
+    // Both raise std::runtime_error "<path>: <reason>" and leave `path` untouched on failure;
+    // writeTemporary removes its temporary then, install leaves it to the caller.
+    static std::string writeTemporary(const std::string& path, const void* data, std::size_t size);
+    static void install(const std::string& temporary, const std::string& path, Backup backup,
+                        const std::string& asidePath = std::string());
+    // Makes `aside` another name of the file at `path` (a hard link; nothing when there is no
+    // file); std::runtime_error when it cannot.
+    static void keepAside(const std::string& path, const std::string& aside);
+    // Another name of the file at `path`, a new temporary beside it (a hard link), for a backup
+    // to be renamed into place later; "" when there is no file. std::runtime_error when the file
+    // cannot be linked (also the sign of a file that cannot be replaced, such as an immutable one).
+    static std::string linkTemporary(const std::string& path);
     // Removes the temporary files interrupted replacements of `path` left beside it.
     static void removeLeftovers(const std::string& path);
 };

@@ -18,6 +18,7 @@
 #include "Player.h"
 #include "Stronicowanie.h"
 #include "Terrain.h"
+#include "WorldSave.h"
 
 #include <OgreException.h>
 #include <OgreLogManager.h>
@@ -67,6 +68,7 @@ Interface::Interface(MyGUI::Gui* gui)
 {
     mGUI->findWidget<MyGUI::Button>("tb1/save")->eventMouseButtonClick += MyGUI::newDelegate(this, &Interface::tb1SaveToFile);
     mGUI->findWidget<MyGUI::Button>("w2/zamknij")->eventMouseButtonClick += MyGUI::newDelegate(this, &Interface::tb1OknoZamknij);
+    messageHome = mGUI->findWidget<MyGUI::Window>("w2")->getPosition();
     mGUI->findWidget<MyGUI::Button>("tb1/showbox")->eventMouseButtonClick += MyGUI::newDelegate(this, &Interface::tb1ShowBox);
     for (const char* bar : {"tb1/bar/size", "tb2/bar/size"})
         mGUI->findWidget<MyGUI::ScrollBar>(bar)->eventScrollChangePosition += MyGUI::newDelegate(this, &Interface::tb1ScrollSize);
@@ -181,45 +183,61 @@ void Interface::tb1SaveToFile(MyGUI::Widget*)
 {
     Ogre::LogManager::getSingleton().logMessage(" == Button hit - SaveToFile ==");
     DataConnector* data = getDataConnector();
-    // Each file is attempted even when another fails; every save replaces its file whole or
-    // leaves it untouched, and the edits stay in memory either way.
-    std::vector<std::string> failures;
-    auto attempt = [&failures](const std::function<void()>& save) {
-        try {
-            save();
-        } catch (const std::exception& e) {
-            const Ogre::Exception* ogre = dynamic_cast<const Ogre::Exception*>(&e);
-            failures.push_back(ogre ? ogre->getDescription() : e.what());
-            Ogre::LogManager::getSingleton().logMessage("Save failed: " + failures.back(), Ogre::LML_CRITICAL);
-        }
-    };
-    attempt([this] { str->getLayersTexturesPtr()->save(); });
-    attempt([this] { str->getTerrainPtr()->saveTerrainData(); });
-    attempt([data] {
-        if (!data->scSaver)
-            throw std::runtime_error("Media/scene.xml: there is no scene to save");
-        data->scSaver->saveSceneToXML();
-    });
+    WorldSave::Result result;
+    if (worldSave)
+        result = worldSave->save();
+    else
+        result.failures.push_back("Media/: there is no world to save");
 
-    MyGUI::Window* window = mGUI->findWidget<MyGUI::Window>("w2");
-    MyGUI::TextBox* text = mGUI->findWidget<MyGUI::TextBox>("w2/text");
-    if (failures.empty()) {
-        window->setCaption("Saved");
-        text->setCaption("Map, layers and scene saved.");
+    if (result.saved) {
+        std::string text = "Map, layers and scene saved.";
+        for (const std::string& aside : result.keptAside)
+            text += "\n" + wrapText("The damaged file read at start-up was kept as " + aside +
+                                    "; its backup is still the last good save.", 56);
+        showMessage("Saved", text);
         if (data->history)
             data->history->markSaved();
         if (onSaved)
             onSaved();
-    } else {
-        std::string message = "Not saved:";
-        for (const std::string& failure : failures)
-            message += "\n" + wrapText(failure, 56);
-        message += "\nYour changes are kept: fix the cause and save again.";
-        window->setCaption("Save failed");
-        text->setCaption(message);
+        return;
     }
-    window->setVisible(true);
+    std::string message = "Not saved:";
+    for (const std::string& failure : result.failures)
+        message += "\n" + wrapText(failure, 56);
+    message += result.partlyReplaced
+                   ? "\n" + wrapText("The save stopped between two files; the editor completes it at its next start.", 56)
+                   : "\n" + wrapText("Nothing was replaced: the files in Media/ and their backups are as they were.", 56);
+    message += "\nYour changes are kept: fix the cause and save again.";
+    showMessage("Save failed", message);
 }
+
+void Interface::showMessage(const std::string& caption, const std::string& text)
+{
+    MyGUI::Window* window = mGUI->findWidget<MyGUI::Window>("w2");
+    MyGUI::TextBox* label = mGUI->findWidget<MyGUI::TextBox>("w2/text");
+    MyGUI::Widget* ok = mGUI->findWidget<MyGUI::Widget>("w2/zamknij");
+    window->setCaption(caption);
+    label->setCaption(text);
+    std::string line = text;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    Ogre::LogManager::getSingleton().logMessage("Message shown: " + caption + ": " + line);
+    // The window grows with its text (the layout's size is the smallest), within the view.
+    const MyGUI::IntSize view = MyGUI::RenderManager::getInstance().getViewSize();
+    const MyGUI::IntSize textSize = label->getTextSize();
+    const MyGUI::IntSize frame = window->getSize() - window->getClientCoord().size();
+    const int clientWidth = std::min(std::max(394, textSize.width + 16) + 30, view.width - frame.width - 20);
+    const int clientHeight = std::min(std::max(124, textSize.height + 8) + 56, view.height - frame.height - 20);
+    window->setSize(clientWidth + frame.width, clientHeight + frame.height);
+    label->setCoord(12, 8, clientWidth - 30, clientHeight - 56);
+    ok->setPosition((clientWidth - ok->getWidth()) / 2, clientHeight - 40);
+    // It keeps the layout's place unless its new size would leave the view.
+    window->setPosition(std::max(0, std::min(messageHome.left, view.width - window->getWidth())),
+                        std::max(0, std::min(messageHome.top, view.height - window->getHeight())));
+    window->setVisible(true);
+    MyGUI::LayerManager::getInstance().upLayerItem(window);
+}
+
+void Interface::setWorldSave(WorldSave* save) { worldSave = save; }
 
 void Interface::tb1OknoZamknij(MyGUI::Widget*) { mGUI->findWidget<MyGUI::Window>("w2")->setVisible(false); }
 

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+class WorldSave;
+
 namespace Ogre {
 class MyMovableObject;
 class Stronicowanie;
@@ -66,6 +68,11 @@ public:
     void setBrushTool(Ogre::BrushTool* tool);
     void tb1Tool(MyGUI::ListBox* sender, size_t index);
 
+    // "Save map and scene" writes the world through `save` (all its files or none).
+    void setWorldSave(WorldSave* save);
+    // The message window ("w2", also the save's): a caption and a text it grows to fit; "OK" hides it.
+    void showMessage(const std::string& caption, const std::string& text);
+
     // Called after "Save map and scene" wrote all three files.
     std::function<void()> onSaved;
 
@@ -80,6 +87,9 @@ public:
     LightInfo* lin;
     Ogre::BrushTool* brush;
     GroundDetailChoice* detail;
+    WorldSave* worldSave = nullptr;
+    // Where the message window stands in the layout.
+    MyGUI::IntPoint messageHome;
 
 private:
     // Puts the size or height ("size", "height") bars of both brush sheets at `position` and

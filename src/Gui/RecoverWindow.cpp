@@ -36,6 +36,23 @@ public:
     bool keyReleased(const OIS::KeyEvent&) override { return true; }
 };
 
+// Breaks a text at the first space after `width` characters of a line (the labels do not wrap).
+std::string wrapLines(const std::string& text, size_t width)
+{
+    std::string wrapped;
+    size_t column = 0;
+    for (char c : text) {
+        if (c == ' ' && column > width) {
+            wrapped += '\n';
+            column = 0;
+            continue;
+        }
+        wrapped += c;
+        column = c == '\n' ? 0 : column + 1;
+    }
+    return wrapped;
+}
+
 } // namespace
 
 RecoverWindow::RecoverWindow(MyGUI::Gui* gui) : gui(gui), chosen(NONE)
@@ -46,9 +63,34 @@ RecoverWindow::RecoverWindow(MyGUI::Gui* gui) : gui(gui), chosen(NONE)
     notice = gui->findWidget<MyGUI::TextBox>("autosave/notice");
     for (const char* name : {"recover/recover", "recover/discard"})
         gui->findWidget<MyGUI::Button>(name)->eventMouseButtonClick += MyGUI::newDelegate(this, &RecoverWindow::clicked);
+    quitWindow = gui->findWidget<MyGUI::Window>("quit");
+    quitMessage = gui->findWidget<MyGUI::TextBox>("quit/text");
+    for (const char* name : {"quit/anyway", "quit/cancel"})
+        gui->findWidget<MyGUI::Button>(name)->eventMouseButtonClick += MyGUI::newDelegate(this, &RecoverWindow::quitClicked);
 }
 
-std::string RecoverWindow::describe(std::time_t written, std::time_t now)
+void RecoverWindow::askQuit(const std::string& why)
+{
+    quitMessage->setCaption("The unsaved edits could not be kept in an autosave:\n" + wrapLines(why, 60) +
+                            "\n\nQuit anyway: quit and lose them.\nCancel: go back to the editor (save elsewhere or free space).");
+    const MyGUI::IntSize view = MyGUI::RenderManager::getInstance().getViewSize();
+    quitWindow->setPosition((view.width - quitWindow->getWidth()) / 2, (view.height - quitWindow->getHeight()) / 2);
+    quitWindow->setVisible(true);
+    MyGUI::LayerManager::getInstance().upLayerItem(quitWindow);
+}
+
+bool RecoverWindow::askingQuit() const { return quitWindow->getVisible(); }
+
+std::string RecoverWindow::quitText() const { return quitMessage->getCaption().asUTF8(); }
+
+void RecoverWindow::quitClicked(MyGUI::Widget* sender)
+{
+    quitWindow->setVisible(false);
+    if (sender->getName() == "quit/anyway" && onQuitAnyway)
+        onQuitAnyway();
+}
+
+std::string RecoverWindow::describe(std::time_t written, std::time_t now, const std::string& folder)
 {
     char when[64];
     std::tm local;
@@ -58,15 +100,15 @@ std::string RecoverWindow::describe(std::time_t written, std::time_t now)
     std::string ago = minutes < 1 ? "less than a minute ago"
                       : minutes < 120 ? std::to_string(minutes) + (minutes == 1 ? " minute ago" : " minutes ago")
                                       : std::to_string(minutes / 60) + " hours ago";
-    return "The editor keeps unsaved edits in Media/.autosave/.\nThe last autosave was written at\n" +
+    return "The editor keeps unsaved edits in " + folder + ".\nThe last autosave was written at\n" +
            std::string(when) + " (" + ago + "),\nafter the world in Media/ was saved.\n\n"
            "Recover: open the autosave (save to keep it).\nDiscard: delete it and open Media/ as it is.";
 }
 
-void RecoverWindow::ask(std::time_t written, std::time_t now)
+void RecoverWindow::ask(std::time_t written, std::time_t now, const std::string& folder)
 {
     chosen = NONE;
-    message->setCaption(describe(written, now));
+    message->setCaption(describe(written, now, folder));
     const MyGUI::IntSize view = MyGUI::RenderManager::getInstance().getViewSize();
     window->setPosition((view.width - window->getWidth()) / 2, (view.height - window->getHeight()) / 2);
     window->setVisible(true);
@@ -92,8 +134,9 @@ bool RecoverWindow::offer(Autosaver& autosaver, Ogre::Root* root, Ogre::RenderWi
     const Autosaver::Found found = autosaver.inspect();
     if (found.state != Autosaver::Found::OFFERED)
         return true;
-    Ogre::LogManager::getSingleton().logMessage("Autosave: offering " + autosaver.folder() + " (Recover or Discard)");
-    ask(found.written, std::time(nullptr));
+    Ogre::LogManager::getSingleton().logMessage("Autosave: offering " + found.folder + " (Recover or Discard)");
+    // Media/'s own autosave by its short name; the user's folder in full.
+    ask(found.written, std::time(nullptr), found.folder == autosaver.folder() ? std::string("Media/.autosave/") : found.folder + "/");
 
     // The load screen shares the top layer and would take the clicks meant for the window.
     MyGUI::Widget* cover = gui->findWidgetT("loading", false);
@@ -138,20 +181,7 @@ void RecoverWindow::showNotice(const std::string& failure)
     const MyGUI::IntSize view = MyGUI::RenderManager::getInstance().getViewSize();
     notice->setCoord(view.width - notice->getWidth() - 10, view.height - notice->getHeight() - 10, notice->getWidth(),
                      notice->getHeight());
-    std::string text = "Autosave failed: " + failure;
-    // The label does not wrap: break the reason over lines of about 70 characters.
-    std::string wrapped;
-    size_t column = 0;
-    for (char c : text) {
-        if (c == ' ' && column > 70) {
-            wrapped += '\n';
-            column = 0;
-            continue;
-        }
-        wrapped += c;
-        column = c == '\n' ? 0 : column + 1;
-    }
-    notice->setCaption(wrapped);
+    notice->setCaption(wrapLines(failure, 70));
     notice->setVisible(true);
 }
 

@@ -15,7 +15,11 @@
 #include <OgreStringConverter.h>
 #include <tinyxml.h>
 
+#include <cctype>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -76,6 +80,57 @@ void syncFolder(const std::string& path)
     }
 }
 
+// Makes a folder and the folders above it that are missing.
+void makeFolders(const std::string& path)
+{
+    for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+        const std::string part = slash == std::string::npos ? path : path.substr(0, slash);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            throw fileFailure(part, "cannot create the folder", errno);
+        if (slash == std::string::npos)
+            return;
+    }
+}
+
+// The user's autosave folder of the world whose save folder is `media`: named after the world's
+// folder, with a hash of its full path so that two worlds of one name keep apart.
+std::string userFolder(const std::string& media, const std::string& stateHome)
+{
+    std::string home = stateHome;
+    if (home.empty()) {
+        const char* state = std::getenv("XDG_STATE_HOME");
+        const char* user = std::getenv("HOME");
+        if (state && state[0] == '/')
+            home = state;
+        else
+            home = std::string(user && user[0] ? user : "/tmp") + "/.local/state";
+    }
+    char resolved[PATH_MAX];
+    std::string world = ::realpath(media.c_str(), resolved) ? std::string(resolved) : media;
+    if (world.empty() || world[0] != '/') {
+        char cwd[PATH_MAX];
+        if (::getcwd(cwd, sizeof cwd))
+            world = std::string(cwd) + "/" + world;
+    }
+    // The world is the folder that holds Media/.
+    const size_t slash = world.find_last_of('/');
+    if (slash != std::string::npos && slash > 0)
+        world = world.substr(0, slash);
+    std::uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : world) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    std::string name = world.substr(world.find_last_of('/') + 1);
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.')
+            c = '_';
+    }
+    char id[17];
+    std::snprintf(id, sizeof id, "%016llx", static_cast<unsigned long long>(hash));
+    return home + "/world-editor/autosave/" + (name.empty() ? std::string("world") : name) + "-" + id;
+}
+
 std::string readAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -99,13 +154,13 @@ struct Autosaver::Snapshot {
 
 struct Autosaver::Job {
     std::unique_ptr<Snapshot> copy;
-    std::string failure;
+    Outcome outcome;
     std::atomic<bool> done{false};
 };
 
-Autosaver::Autosaver(const std::string& media, double intervalSeconds, long w, long h)
-    : media(media), seconds(intervalSeconds), w(w), h(h), recover(false), world(nullptr), saver(nullptr),
-      history(nullptr), elapsed(0), haveWritten(false), writtenRevision(0), written(0)
+Autosaver::Autosaver(const std::string& media, double intervalSeconds, long w, long h, const std::string& stateHome)
+    : media(media), fallback(userFolder(media, stateHome)), seconds(intervalSeconds), w(w), h(h), recover(false),
+      world(nullptr), saver(nullptr), history(nullptr), elapsed(0), haveWritten(false), writtenRevision(0), written(0)
 {
 }
 
@@ -134,12 +189,30 @@ std::string Autosaver::mediaFolder()
 
 std::string Autosaver::folder() const { return media + "/" + FOLDER; }
 
+std::string Autosaver::fallbackFolder() const { return fallback; }
+
+std::string Autosaver::lastFolder() const { return last; }
+
 double Autosaver::interval() const { return seconds; }
 
 Autosaver::Found Autosaver::inspect()
 {
+    const Found inMedia = inspectFolder(folder());
+    const Found inHome = inspectFolder(fallback);
+    // Of two autosaves to offer, the newer; a folder with nothing says nothing.
+    Found chosen = inMedia;
+    if (inHome.state == Found::OFFERED ? inMedia.state != Found::OFFERED || inHome.written > inMedia.written
+                                       : inMedia.state == Found::NONE)
+        chosen = inHome;
+    recoverFrom = chosen.state == Found::OFFERED ? chosen.folder : std::string();
+    return chosen;
+}
+
+Autosaver::Found Autosaver::inspectFolder(const std::string& current)
+{
     Found found;
-    const std::string current = folder(), next = current + "-new", old = current + "-old";
+    found.folder = current;
+    const std::string next = current + "-new", old = current + "-old";
     // A kill between the two renames of a replacement: the previous autosave is whole in "-old".
     if (!exists(current) && exists(old) && ::rename(old.c_str(), current.c_str()) == 0)
         logLine("Autosave: an interrupted autosave left the previous one aside; it is back in " + current);
@@ -225,14 +298,18 @@ Autosaver::Found Autosaver::inspect()
 void Autosaver::chooseRecover()
 {
     recover = true;
-    logLine("Autosave: recovering the world from " + folder());
+    if (recoverFrom.empty())
+        recoverFrom = folder();
+    logLine("Autosave: recovering the world from " + recoverFrom);
 }
 
 void Autosaver::discard()
 {
     recover = false;
-    removeFolder(folder());
-    logLine("Autosave: discarded " + folder());
+    const std::string offered = recoverFrom.empty() ? folder() : recoverFrom;
+    removeFolder(offered);
+    recoverFrom.clear();
+    logLine("Autosave: discarded " + offered);
 }
 
 bool Autosaver::recovering() const { return recover; }
@@ -242,19 +319,19 @@ void Autosaver::recoverWorld(Ogre::Stronicowanie* target)
     if (!recover)
         return;
     ::Terrain* terrain = target->getTerrainPtr();
-    const std::string heights = readAll(folder() + "/" + terrain->name);
+    const std::string heights = readAll(recoverFrom + "/" + terrain->name);
     if (heights.size() != 2 * size_t(terrain->w) * size_t(terrain->h))
-        throw std::runtime_error(folder() + "/" + terrain->name + ": not a heightmap of the world's size");
+        throw std::runtime_error(recoverFrom + "/" + terrain->name + ": not a heightmap of the world's size");
     std::memcpy(terrain->getTerrainDataPtr(), heights.data(), heights.size());
     LayersTextures* layers = target->getLayersTexturesPtr();
-    layers->load(readAll(folder() + "/" + layers->name));
+    layers->load(readAll(recoverFrom + "/" + layers->name));
 }
 
 bool Autosaver::recoverScene(Ogre::DotSceneLoader* loader, Ogre::SceneManager* sceneMgr)
 {
     if (!recover)
         return false;
-    loader->parseDotSceneFile(folder() + "/" + SCENE_FILE, "General", sceneMgr);
+    loader->parseDotSceneFile(recoverFrom + "/" + SCENE_FILE, "General", sceneMgr);
     return true;
 }
 
@@ -290,9 +367,9 @@ std::unique_ptr<Autosaver::Snapshot> Autosaver::snapshot()
     return copy;
 }
 
-std::string Autosaver::write(const std::string& media, Snapshot& copy)
+std::string Autosaver::write(const std::string& current, Snapshot& copy)
 {
-    const std::string current = media + "/" + FOLDER, next = current + "-new", old = current + "-old";
+    const std::string next = current + "-new", old = current + "-old";
     try {
         removeFolder(next);
         if (::mkdir(next.c_str(), 0755) != 0)
@@ -323,7 +400,7 @@ std::string Autosaver::write(const std::string& media, Snapshot& copy)
                 ::rename(old.c_str(), current.c_str());
             throw fileFailure(current, "cannot put the new autosave in place", error);
         }
-        syncFolder(media);
+        syncFolder(current.substr(0, current.find_last_of('/')));
         removeFolder(old);
         return std::string();
     } catch (const std::exception& e) {
@@ -332,16 +409,42 @@ std::string Autosaver::write(const std::string& media, Snapshot& copy)
     }
 }
 
+Autosaver::Outcome Autosaver::writeSomewhere(const std::string& first, const std::string& second, Snapshot& copy)
+{
+    Outcome outcome;
+    outcome.problem = write(first, copy);
+    if (outcome.problem.empty()) {
+        outcome.folder = first;
+        // An older autosave in the user's folder would only be offered against this one.
+        removeFolder(second);
+        return outcome;
+    }
+    std::string problem;
+    try {
+        makeFolders(second.substr(0, second.find_last_of('/')));
+        problem = write(second, copy);
+    } catch (const std::exception& e) {
+        problem = e.what();
+    }
+    if (problem.empty()) {
+        outcome.folder = second;
+        removeFolder(first);
+    } else {
+        outcome.problem += "; and in " + second + ": " + problem;
+    }
+    return outcome;
+}
+
 void Autosaver::start(std::unique_ptr<Snapshot> copy)
 {
     job.reset(new Job);
     job->copy = std::move(copy);
     Job* running = job.get();
-    const std::string folderOfWorld = media;
-    worker = std::thread([running, folderOfWorld] {
+    const std::string first = folder(), second = fallback;
+    worker = std::thread([running, first, second] {
         // Below the frames' thread: encoding the layer image must not take the CPU from drawing.
         ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 10);
-        running->failure = write(folderOfWorld, *running->copy);
+        running->outcome = writeSomewhere(first, second, *running->copy);
         running->done = true;
     });
 }
@@ -352,26 +455,33 @@ void Autosaver::collect()
         return;
     worker.join();
     std::unique_ptr<Job> finished = std::move(job);
-    report(finished->failure, finished->copy->revision);
+    report(finished->outcome, finished->copy->revision);
 }
 
-void Autosaver::report(const std::string& problem, std::uint64_t revision)
+void Autosaver::report(const Outcome& outcome, std::uint64_t revision)
 {
-    if (problem.empty()) {
+    std::string problem;
+    if (!outcome.folder.empty()) {
         haveWritten = true;
         writtenRevision = revision;
         ++written;
-        failure.clear();
-        logLine("Autosave: the world was written to " + folder());
-        if (onWritten)
-            onWritten();
-        return;
+        last = outcome.folder;
+        logLine("Autosave: the world was written to " + outcome.folder);
+        if (outcome.problem.empty()) {
+            failure.clear();
+            if (onWritten)
+                onWritten();
+            return;
+        }
+        problem = "Autosave: " + outcome.problem + "; the unsaved edits were written to " + outcome.folder + " instead";
+    } else {
+        problem = "Autosave failed: " + outcome.problem + "; the previous autosave and Media/ are untouched";
     }
     // The same failure again is not repeated; the edits stay in memory either way.
     if (problem == failure)
         return;
     failure = problem;
-    logLine("Autosave failed: " + problem + "; the previous autosave and Media/ are untouched");
+    logLine(problem);
     if (onFailure)
         onFailure(problem);
 }
@@ -400,18 +510,18 @@ bool Autosaver::writeNow()
     if (!world || !saver)
         return false;
     std::unique_ptr<Snapshot> copy = snapshot();
-    const std::string problem = write(media, *copy);
-    report(problem, copy->revision);
-    return problem.empty();
+    const Outcome outcome = writeSomewhere(folder(), fallback, *copy);
+    report(outcome, copy->revision);
+    return !outcome.folder.empty();
 }
 
-void Autosaver::quit()
+bool Autosaver::quit()
 {
     finish();
     if (seconds <= 0 || !history || !history->unsaved() || (haveWritten && writtenRevision == history->revision()))
-        return;
+        return true;
     logLine("Autosave: quitting with unsaved edits; writing them to " + folder());
-    writeNow();
+    return writeNow();
 }
 
 void Autosaver::savedByUser()
@@ -420,9 +530,12 @@ void Autosaver::savedByUser()
     recover = false;
     haveWritten = false;
     elapsed = 0;
-    if (exists(folder())) {
-        removeFolder(folder());
-        logLine("Autosave: the world was saved; removed " + folder());
+    recoverFrom.clear();
+    for (const std::string& place : {folder(), fallback}) {
+        if (exists(place)) {
+            removeFolder(place);
+            logLine("Autosave: the world was saved; removed " + place);
+        }
     }
 }
 

@@ -18,6 +18,8 @@ void StartedApp::SetUp()
     folder_ = std::make_unique<testsupport::WorkFolder>();
     previousDir_ = std::filesystem::current_path().string();
     std::filesystem::current_path(folder_->path());
+    // The user's own folders (the autosave's fallback) stay inside the test's folder.
+    ::setenv("XDG_STATE_HOME", (folder_->path() + "/state").c_str(), 1);
     // The engine log goes to "Ogre.log" only, not to the console.
     logs_ = std::make_unique<Ogre::LogManager>();
     logs_->createLog("Ogre.log", true, false, false);

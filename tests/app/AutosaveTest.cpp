@@ -191,6 +191,68 @@ TEST_F(AutosaveTest, QuittingWithEditsLeavesAnAutosaveAndWithoutEditsNone)
     expectAutosaveHolds(heights);
 }
 
+// With Media/ not writable the autosave of quitting goes to the user's folder for this world and
+// the next start offers it from there; when that cannot be written either, quitting asks first.
+TEST_F(AutosaveTest, QuittingWhenMediaCannotBeWrittenKeepsTheEditsElsewhereOrAsks)
+{
+    auto clickButton = [&](const char* name) {
+        MyGUI::Widget* w = app_->mGUI->findWidget<MyGUI::Widget>(name);
+        const int x = w->getAbsoluteLeft() + w->getWidth() / 2, y = w->getAbsoluteTop() + w->getHeight() / 2;
+        auto& input = MyGUI::InputManager::getInstance();
+        input.injectMouseMove(x, y, 0);
+        input.injectMousePress(x, y, MyGUI::MouseButton::Left);
+        input.injectMouseRelease(x, y, MyGUI::MouseButton::Left);
+    };
+    auto immutable = [](const fs::path& path, bool on) {
+        return std::system(("chattr " + std::string(on ? "+i '" : "-i '") + path.string() + "'").c_str());
+    };
+    const fs::path state = fs::path(folder_->path()) / "state";
+    const fs::path fallback = autosaver().fallbackFolder();
+    EXPECT_EQ(fallback.string().rfind((state / "world-editor" / "autosave").string() + "/", 0), 0u) << fallback;
+
+    stroke();
+    const auto heights = memoryHeights();
+    ASSERT_EQ(immutable(media(), true), 0) << "chattr is needed";
+    app_->mShutDown = true;
+    const bool goesOn = app_->frameRenderingQueued(frame(0.02f));
+    immutable(media(), false);
+    EXPECT_FALSE(goesOn) << "the edits are kept: quitting asks nothing";
+    EXPECT_FALSE(fs::exists(autosave()));
+    ASSERT_TRUE(fs::exists(fallback / Autosaver::INFO));
+    EXPECT_EQ(readFile(fallback / "mapa.bin").size(), heights.size() * 2);
+    EXPECT_NE(autosaver().lastFailure().find(fallback.string()), std::string::npos) << autosaver().lastFailure();
+
+    history().undo();
+    Autosaver next(Autosaver::mediaFolder(), 120);
+    const Autosaver::Found found = next.inspect();
+    ASSERT_EQ(found.state, Autosaver::Found::OFFERED) << found.reason;
+    EXPECT_EQ(found.folder, fallback.string());
+    next.chooseRecover();
+    next.recoverWorld(app_->st);
+    EXPECT_EQ(memoryHeights(), heights) << "recovered from the user's folder";
+
+    // Neither place can be written: quitting asks, Cancel stays, "Quit anyway" quits.
+    stroke(650, 470);
+    fs::remove_all(fallback);
+    const fs::path userFolders = fallback.parent_path();
+    ASSERT_EQ(immutable(userFolders, true), 0);
+    ASSERT_EQ(immutable(media(), true), 0);
+    app_->mShutDown = true;
+    EXPECT_TRUE(app_->frameRenderingQueued(frame(0.02f))) << "quitting would lose the edits: it asks first";
+    EXPECT_TRUE(app_->mRecover->askingQuit());
+    EXPECT_NE(app_->mRecover->quitText().find("could not be kept"), std::string::npos) << app_->mRecover->quitText();
+    clickButton("quit/cancel");
+    EXPECT_FALSE(app_->mRecover->askingQuit());
+    EXPECT_TRUE(app_->frameRenderingQueued(frame(0.02f))) << "Cancel goes back to the editor";
+    app_->mShutDown = true;
+    EXPECT_TRUE(app_->frameRenderingQueued(frame(0.02f)));
+    clickButton("quit/anyway");
+    const bool quitAnyway = !app_->frameRenderingQueued(frame(0.02f));
+    immutable(media(), false);
+    immutable(userFolders, false);
+    EXPECT_TRUE(quitAnyway);
+}
+
 TEST_F(AutosaveTest, BackupsAfterTwoSavesHoldTheFirstSavesFiles)
 {
     save();

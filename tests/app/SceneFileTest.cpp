@@ -74,14 +74,18 @@ TEST_F(SceneFileTest, AFailedSaveIsReportedAndTheEditorGoesOn)
     EXPECT_EQ(app_->st->getTerrainPtr()->getPixel(500, 500), 1234) << "the edit stays in memory";
     app_->inter->tb1OknoZamknij(widget("w2/zamknij"));
 
-    // Only one file that cannot be replaced: the other two are saved, that one is named.
+    // Only one file that cannot be replaced: it is named, and the other two are not replaced
+    // either (a save is all or nothing).
     ASSERT_EQ(std::system(("chattr +i '" + (media() / "scene.xml").string() + "'").c_str()), 0);
     app_->inter->tb1SaveToFile(widget("tb1/save"));
     std::system(("chattr -i '" + (media() / "scene.xml").string() + "'").c_str());
     EXPECT_EQ(saveCaption(), "Save failed");
     EXPECT_NE(saveText().find("Media/scene.xml:"), std::string::npos) << saveText();
     EXPECT_EQ(saveText().find("Media/mapa.bin"), std::string::npos) << saveText();
-    EXPECT_NE(readFile(media() / "mapa.bin"), heights);
+    EXPECT_NE(saveText().find("Nothing was replaced"), std::string::npos) << saveText();
+    EXPECT_EQ(readFile(media() / "mapa.bin"), heights);
+    EXPECT_EQ(readFile(media() / "terrain.png"), layers);
+    EXPECT_FALSE(std::filesystem::exists(media() / "mapa.bin.bak")) << "no backup was made either";
 
     app_->inter->tb1SaveToFile(widget("tb1/save"));
     EXPECT_EQ(saveCaption(), "Saved");

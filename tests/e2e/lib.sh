@@ -30,6 +30,8 @@ fail() {
 }
 
 bash "$SOURCE_DIR/scripts/prepare-world.sh" "$BUILD_DIR" "$WORLD" || fail "could not prepare $WORLD"
+# The user's own folders (the autosave's fallback) stay inside the test's folder.
+export XDG_STATE_HOME=$WORLD/state
 
 start_editor() {
     "$XCLOSE" --intern || fail "no X server on DISPLAY=${DISPLAY:-}"
@@ -117,6 +119,24 @@ print_screen() {
         fail "Print Screen wrote no new screenshot*.jpg into the working folder"
     sleep 0.5
     ls -t "$WORLD"/screenshot*.jpg | head -1
+}
+
+# Clicks "Save map and scene" on the tool window's first sheet (the pointer held still by Left
+# Ctrl on its way) and waits until the editor logged the save's outcome ("World: saved" or
+# "Save failed").
+save_world() {
+    local before
+    before=$(grep -c "World: saved\|Save failed: nothing\|Save failed: .*journal" "$WORLD/Ogre.log" 2>/dev/null)
+    xdotool keydown Control_L
+    xdotool mousemove --window "$window" 46 77 click 1
+    sleep 0.5
+    xdotool mousemove --window "$window" 149 241 click 1
+    xdotool keyup Control_L
+    for _ in $(seq 100); do
+        [ "$(grep -c "World: saved\|Save failed: nothing\|Save failed: .*journal" "$WORLD/Ogre.log")" -gt "$before" ] && return 0
+        sleep 0.2
+    done
+    fail "the save logged no outcome"
 }
 
 # Leaves the scene's objects and figures out of the working folder (its sun, sky and ambient

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Fault run: the real editor is killed with SIGKILL at random moments while "Save map and scene"
 # is writing the world. After every kill each file in Media/ must be whole, either the version it
-# had before the save or the one the save writes, and the editor must open the world again.
+# had before the save or the one the save writes; the files must all be of one save, or the save's
+# journal (Media/.save-journal) must be there, and then the next start completes the save; and
+# the editor must open the world again.
 #
 # Usage: tests/fault/kill_saves.sh [KILLS] [SEED]
 #   KILLS  kills that must land inside a save (default 50); the run stops after 4 x KILLS tries
@@ -9,14 +11,14 @@
 # Needs a build (./scripts/build.sh editor xclose). Starts its own Xvfb when DISPLAY is unset.
 # Not part of ./test: it takes about 15 s per kill.
 #
-# Every save must change every file, or a torn file could hide behind an unchanged one, so before
-# each start the files are given bytes the save will not write back: mapa.bin gets two extra
-# bytes (the editor reads the first 1000 x 1000 samples and writes exactly those), terrain.png is
-# re-encoded by ImageMagick (same pixels, other bytes) and scene.xml gets a trailing comment
-# (the scene saver writes none). Then per file:
+# A save writes the heightmap back as it was loaded (the editor refuses a file of any other
+# length), so old and new mapa.bin are the same bytes and anything else is a torn file. The other
+# two are given bytes the save will not write back before each start: terrain.png is re-encoded
+# by ImageMagick (same pixels, other bytes) and scene.xml gets a trailing comment (the scene
+# saver writes none). Then per file:
 #   old  the bytes before the save;
-#   new  mapa.bin: the first 2,000,000 bytes of the old file; terrain.png: a PNG with the old
-#        pixels; scene.xml: a whole XML document ending in </scene>, without the comment;
+#   new  terrain.png: a PNG with the old pixels; scene.xml: a whole XML document ending in
+#        </scene>, without the comment;
 #   anything else is a torn file and fails the run.
 # A kill "landed inside a save" when it left a temporary file of the save behind or some files
 # old and others new.
@@ -76,11 +78,10 @@ click_save() {
 
 # Gives each file bytes that the next save replaces, and records what "old" and "new" look like.
 dirty_files() {
-    printf '\0\0' >> "$MEDIA/mapa.bin"
     convert "$MEDIA/terrain.png" -define png:compression-level=$(( RANDOM % 3 + 1 )) "$MEDIA/terrain.png.in"
     mv "$MEDIA/terrain.png.in" "$MEDIA/terrain.png"
     echo "<!-- fault run $TRY -->" >> "$MEDIA/scene.xml"
-    head -c 2000000 "$MEDIA/mapa.bin" > "$WORLD/new-mapa.bin"
+    cp "$MEDIA/mapa.bin" "$WORLD/new-mapa.bin"
     OLD_MAP=$(sha256sum < "$MEDIA/mapa.bin")
     OLD_LAYERS=$(sha256sum < "$MEDIA/terrain.png")
     OLD_SCENE=$(sha256sum < "$MEDIA/scene.xml")
@@ -191,7 +192,7 @@ while [ "$inside" -lt "$KILLS" ] && [ "$tries" -lt $(( KILLS * 4 )) ]; do
     wait "$EDITOR_PID" 2>/dev/null; EDITOR_PID=""
 
     temps=$(ls "$MEDIA" | grep -c '\.tmp-' || true)
-    strays=$(ls "$MEDIA" | grep -v -e '^mapa\.bin$' -e '^terrain\.png$' -e '^scene\.xml$' -e '\.tmp-' || true)
+    strays=$(ls "$MEDIA" | grep -v -e '^mapa\.bin$' -e '^terrain\.png$' -e '^scene\.xml$' -e '\.tmp-' -e '\.bak$' || true)
     [ -z "$strays" ] || fail "kill $tries: unexpected files in Media/: $strays"
     states=""; olds=0; news=0
     for name in mapa.bin terrain.png scene.xml; do
@@ -204,7 +205,24 @@ while [ "$inside" -lt "$KILLS" ] && [ "$tries" -lt $(( KILLS * 4 )) ]; do
         states="$states $name=${s%%:*}"
     done
     saved_count=$(echo $SAVED | wc -w)
-    if [ "$temps" -gt 0 ] || { [ "$news" -gt 0 ] && [ "$news" -lt "$saved_count" ]; }; then
+    # The heightmap is both old and new; the others tell which save the world is of.
+    olds=$(( olds - $(echo "$states" | grep -c 'mapa.bin=old') ))
+    if [ -f "$MEDIA/.save-journal" ]; then
+        # Killed between two renames: the next start must complete the save.
+        TRY=$tries-completion
+        open_world
+        kill -9 "$EDITOR_PID"; wait "$EDITOR_PID" 2>/dev/null; EDITOR_PID=""
+        [ -f "$MEDIA/.save-journal" ] && fail "kill $tries: the next start left the interrupted save's journal"
+        for name in $SAVED; do
+            [ "$(state_of $name)" = new ] || fail "kill $tries: after the next start $name is $(state_of $name), not the interrupted save's"
+        done
+        grep -q "the last save was interrupted" "$WORLD/Ogre.log" || fail "kill $tries: the next start did not say it completed a save"
+        states="$states (completed at the next start)"
+        news=$saved_count
+    elif [ "$news" -gt 0 ] && [ "$olds" -gt 0 ]; then
+        fail "kill $tries: a mix of two saves without a journal:$states"
+    fi
+    if [ "$temps" -gt 0 ] || [[ "$states" == *completed* ]]; then
         inside=$((inside + 1)); where=inside
     elif [ "$news" -eq 0 ]; then where=before
     else where=after
