@@ -24,6 +24,18 @@ std::string directoryOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Creates a new empty file "<path>.tmp-XXXXXX" (the pattern removeLeftovers knows) and opens it;
+// -1 with errno when it cannot.
+int createTemporary(const std::string& path, std::string& name)
+{
+    std::string pattern = path + ".tmp-XXXXXX";
+    std::vector<char> chars(pattern.begin(), pattern.end());
+    chars.push_back('\0');
+    const int fd = mkstemp(chars.data());
+    name = chars.data();
+    return fd;
+}
+
 // Makes "<path>.bak" another name of the file now at `path`. The link is made under a
 // temporary name and renamed over the old backup, so the old backup too stays whole until then.
 void keepBackup(const std::string& path)
@@ -84,29 +96,24 @@ std::string SafeFile::linkTemporary(const std::string& path)
     struct stat existing;
     if (::lstat(path.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode))
         return std::string();
-    std::string pattern = path + ".tmp-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
+    std::string name;
+    const int fd = createTemporary(path, name);
     if (fd < 0)
         throw failure(path, "cannot keep the previous version as a backup", errno);
     ::close(fd);
-    ::unlink(name.data());
-    if (::link(path.c_str(), name.data()) != 0)
+    ::unlink(name.c_str());
+    if (::link(path.c_str(), name.c_str()) != 0)
         throw failure(path, "cannot keep the previous version as a backup", errno);
-    return name.data();
+    return name;
 }
 
 std::string SafeFile::writeTemporary(const std::string& path, const void* data, std::size_t size)
 {
     removeLeftovers(path);
-    std::string pattern = path + ".tmp-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
+    std::string tmp;
+    const int fd = createTemporary(path, tmp);
     if (fd < 0)
         throw failure(path, "cannot create a temporary file beside it", errno);
-    const std::string tmp(name.data());
 
     auto abandon = [&](const std::string& what, int error) {
         ::close(fd);

@@ -103,6 +103,17 @@ protected:
     }
     std::string saveCaption, saveText;
 
+    // A left click of the GUI's mouse in the middle of a widget.
+    void clickWidget(const char* name)
+    {
+        MyGUI::Widget* w = app_->mGUI->findWidget<MyGUI::Widget>(name);
+        const int x = w->getAbsoluteLeft() + w->getWidth() / 2, y = w->getAbsoluteTop() + w->getHeight() / 2;
+        auto& input = MyGUI::InputManager::getInstance();
+        input.injectMouseMove(x, y, 0);
+        input.injectMousePress(x, y, MyGUI::MouseButton::Left);
+        input.injectMouseRelease(x, y, MyGUI::MouseButton::Left);
+    }
+
     // Frames of the editor's frame hook `seconds` apart, then the autosave in progress finished.
     void frames(int count, float seconds)
     {
@@ -195,14 +206,6 @@ TEST_F(AutosaveTest, QuittingWithEditsLeavesAnAutosaveAndWithoutEditsNone)
 // the next start offers it from there; when that cannot be written either, quitting asks first.
 TEST_F(AutosaveTest, QuittingWhenMediaCannotBeWrittenKeepsTheEditsElsewhereOrAsks)
 {
-    auto clickButton = [&](const char* name) {
-        MyGUI::Widget* w = app_->mGUI->findWidget<MyGUI::Widget>(name);
-        const int x = w->getAbsoluteLeft() + w->getWidth() / 2, y = w->getAbsoluteTop() + w->getHeight() / 2;
-        auto& input = MyGUI::InputManager::getInstance();
-        input.injectMouseMove(x, y, 0);
-        input.injectMousePress(x, y, MyGUI::MouseButton::Left);
-        input.injectMouseRelease(x, y, MyGUI::MouseButton::Left);
-    };
     auto immutable = [](const fs::path& path, bool on) {
         return std::system(("chattr " + std::string(on ? "+i '" : "-i '") + path.string() + "'").c_str());
     };
@@ -241,12 +244,12 @@ TEST_F(AutosaveTest, QuittingWhenMediaCannotBeWrittenKeepsTheEditsElsewhereOrAsk
     EXPECT_TRUE(app_->frameRenderingQueued(frame(0.02f))) << "quitting would lose the edits: it asks first";
     EXPECT_TRUE(app_->mRecover->askingQuit());
     EXPECT_NE(app_->mRecover->quitText().find("could not be kept"), std::string::npos) << app_->mRecover->quitText();
-    clickButton("quit/cancel");
+    clickWidget("quit/cancel");
     EXPECT_FALSE(app_->mRecover->askingQuit());
     EXPECT_TRUE(app_->frameRenderingQueued(frame(0.02f))) << "Cancel goes back to the editor";
     app_->mShutDown = true;
     EXPECT_TRUE(app_->frameRenderingQueued(frame(0.02f)));
-    clickButton("quit/anyway");
+    clickWidget("quit/anyway");
     const bool quitAnyway = !app_->frameRenderingQueued(frame(0.02f));
     immutable(media(), false);
     immutable(userFolders, false);
@@ -346,12 +349,7 @@ TEST_F(AutosaveTest, TheRecoverWindowsAnswersRecoverTheWorldOrDiscardTheAutosave
         app_->mRoot->renderOneFrame();
         EXPECT_TRUE(window.asking());
         EXPECT_NE(window.text().find("5 minutes ago"), std::string::npos) << window.text();
-        MyGUI::Widget* w = app_->mGUI->findWidget<MyGUI::Widget>(button);
-        const int x = w->getAbsoluteLeft() + w->getWidth() / 2, y = w->getAbsoluteTop() + w->getHeight() / 2;
-        auto& input = MyGUI::InputManager::getInstance();
-        input.injectMouseMove(x, y, 0);
-        input.injectMousePress(x, y, MyGUI::MouseButton::Left);
-        input.injectMouseRelease(x, y, MyGUI::MouseButton::Left);
+        clickWidget(button);
         EXPECT_FALSE(window.asking());
         return window.answer();
     };

@@ -14,11 +14,11 @@
 # A save writes the heightmap back as it was loaded (the editor refuses a file of any other
 # length), so old and new mapa.bin are the same bytes and anything else is a torn file. The other
 # two are given bytes the save will not write back before each start: terrain.png is re-encoded
-# by ImageMagick (same pixels, other bytes) and scene.xml gets a trailing comment (the scene
-# saver writes none). Then per file:
+# by ImageMagick (same pixels, other bytes) and scene.xml is indented with tabs (the scene saver
+# writes back every element and attribute, but indents with spaces). Then per file:
 #   old  the bytes before the save;
 #   new  terrain.png: a PNG with the old pixels; scene.xml: a whole XML document ending in
-#        </scene>, without the comment;
+#        </scene>, with no line indented by a tab;
 #   anything else is a torn file and fails the run.
 # A kill "landed inside a save" when it left a temporary file of the save behind or some files
 # old and others new.
@@ -80,7 +80,7 @@ click_save() {
 dirty_files() {
     convert "$MEDIA/terrain.png" -define png:compression-level=$(( RANDOM % 3 + 1 )) "$MEDIA/terrain.png.in"
     mv "$MEDIA/terrain.png.in" "$MEDIA/terrain.png"
-    echo "<!-- fault run $TRY -->" >> "$MEDIA/scene.xml"
+    sed -i 's/^    /\t/' "$MEDIA/scene.xml"
     cp "$MEDIA/mapa.bin" "$WORLD/new-mapa.bin"
     OLD_MAP=$(sha256sum < "$MEDIA/mapa.bin")
     OLD_LAYERS=$(sha256sum < "$MEDIA/terrain.png")
@@ -111,7 +111,7 @@ state_of() {
         scene.xml)
             [ "$sum" = "$OLD_SCENE" ] && { echo old; return; }
             if [ "$(tail -c 64 "$f" | tr -d ' \n\r\t' | tail -c 8)" = "</scene>" ] && well_formed "$f" &&
-               ! grep -q "fault run" "$f"; then
+               ! grep -q "$(printf '^\t')" "$f"; then
                 echo new; return
             fi
             echo "torn: $(stat -c %s "$f") bytes, not a whole scene" ;;
@@ -159,6 +159,9 @@ calibrate() {
 }
 
 log "fault run: seed $SEED, world $WORLD, display $DISPLAY"
+# A layer image of noise takes the save long enough to encode (the default one compresses in a
+# few milliseconds, less than the script needs to react): the kills have a save to land in.
+convert "$MEDIA/terrain.png" -attenuate 2 +noise Uniform -type TrueColor "$MEDIA/terrain.png"
 calibrate
 
 inside=0; tries=0; leftovers=0
@@ -173,7 +176,8 @@ while [ "$inside" -lt "$KILLS" ] && [ "$tries" -lt $(( KILLS * 4 )) ]; do
     # takes milliseconds; most of a save is encoding the layer image.
     delay=$(( RANDOM % WINDOW_MS ))
     aim=$(( RANDOM % 2 ))
-    targets=($SAVED); target=${targets[$(( RANDOM % ${#targets[@]} ))]}
+    # The heightmap's temporary comes first, before the layer image is encoded.
+    targets=(mapa.bin $SAVED); target=${targets[$(( RANDOM % ${#targets[@]} ))]}
     late=$(( RANDOM % 3 ))
     click_save
     if [ "$aim" = 1 ]; then
@@ -205,8 +209,11 @@ while [ "$inside" -lt "$KILLS" ] && [ "$tries" -lt $(( KILLS * 4 )) ]; do
         states="$states $name=${s%%:*}"
     done
     saved_count=$(echo $SAVED | wc -w)
-    # The heightmap is both old and new; the others tell which save the world is of.
-    olds=$(( olds - $(echo "$states" | grep -c 'mapa.bin=old') ))
+    # Files the save writes back unchanged (the heightmap) are both old and new; the others tell
+    # which save the world is of.
+    for name in mapa.bin terrain.png scene.xml; do
+        case " $SAVED " in *" $name "*) ;; *) [[ "$states" == *"$name=old"* ]] && olds=$((olds - 1)) ;; esac
+    done
     if [ -f "$MEDIA/.save-journal" ]; then
         # Killed between two renames: the next start must complete the save.
         TRY=$tries-completion
