@@ -46,7 +46,7 @@ int main()
     std::filesystem::create_directories(folder);
     EditHistory history;
     Autosaver autosaver(folder, 1.0);
-    autosaver.attach(ground.get(), &saver, &history);
+    autosaver.attach(ground->getWorld(), &saver, &history);
 
     // A frame as the editor's: the autosaver's tick and the drawing.
     const double frameSeconds = 1.0 / 60;
@@ -68,10 +68,10 @@ int main()
             plainTick.push_back(tickCpu);
         }
         // An unsaved stroke; the frame at the end of the interval takes the copy and starts the write.
-        std::unique_ptr<HeightsEdit> edit(new HeightsEdit("height stroke", ground->getTerrainPtr(), 490, 505, 520, 535));
+        std::unique_ptr<HeightsEdit> edit(new HeightsEdit("height stroke", ground->getTerrainPtr(), 490, 505, 520, 535, ground->getWorld()));
         ground->drawCircle(505, 520, 15, round % 2 ? 20 : -20);
         ground->refreshInRadius(100, 350);
-        if (edit->finish(PageRefresh(ground.get(), 100, 350, PageRefresh::AROUND_STROKE, true)))
+        if (edit->finish())
             history.record(std::move(edit));
         int guard = 0;
         while (!autosaver.writing() && guard++ < 200) {

@@ -48,17 +48,18 @@ int main()
             std::unique_ptr<LayerPixelsEdit> p;
             double extra = wallMs([&] {
                 if (heights)
-                    h.reset(new HeightsEdit("height stroke", ground->getTerrainPtr(), cx - r, cy - r, cx + r, cy + r));
+                    h.reset(new HeightsEdit("height stroke", ground->getTerrainPtr(), cx - r, cy - r, cx + r, cy + r,
+                                            ground->getWorld()));
                 else
-                    p.reset(new LayerPixelsEdit("paint stroke", &ground->getLayersTexturesPtr()->map, cx - r, cy - r, cx + r, cy + r));
+                    p.reset(new LayerPixelsEdit("paint stroke", &ground->getLayersTexturesPtr()->map, cx - r, cy - r, cx + r,
+                                                cy + r, ground->getWorld()));
             });
             ground->drawCircle(cx, cy, r, strength);
             ground->refreshInRadius(x, z);
             extra += wallMs([&] {
-                const PageRefresh pages(ground.get(), x, z, PageRefresh::AROUND_STROKE, heights);
-                if (h && h->finish(pages))
+                if (h && h->finish())
                     history.record(std::move(h));
-                if (p && p->finish(pages))
+                if (p && p->finish())
                     history.record(std::move(p));
             });
             recording.push_back(extra);

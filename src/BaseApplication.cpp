@@ -18,6 +18,7 @@
 #include "RecoverWindow.h"
 #include "SdkCameraMan.h"
 #include "Stronicowanie.h"
+#include "World.h"
 #include "WorldFile.h"
 #include "WorldSave.h"
 
@@ -44,7 +45,7 @@ BaseApplication::BaseApplication()
       mKeyboard(nullptr), bigPlain(nullptr), st(nullptr), mShutDown(false), mGUI(nullptr),
       mPlatform(nullptr), mRoot(nullptr), oldTime(0), inter(nullptr), player(nullptr),
       load(nullptr), mAutosaver(nullptr), mRecover(nullptr), mPointerName("arrow"), mBrush(nullptr), mDragNode(nullptr),
-      mMouseFactory(nullptr), mWorldSave(nullptr), mQuitAnyway(false)
+      mMouseFactory(nullptr), mWorld(nullptr), mWorldSave(nullptr), mQuitAnyway(false)
 {
 }
 
@@ -237,12 +238,14 @@ void BaseApplication::createGameMap()
 {
     bigPlain = mSceneMgr->getRootSceneNode()->createChildSceneNode("Kafle", Vector3::ZERO, Quaternion::IDENTITY);
 
-    st = new Stronicowanie(bigPlain);
-    st->setAmbient(mSceneMgr->getAmbientLight());
-    st->loadTerrain("mapa.bin", 1000, 1000);
-    st->loadLayers("terrain.png");
+    // The world's data, then the pages made from it.
+    mWorld = new World();
+    mWorld->loadHeights("mapa.bin", 1000, 1000);
+    mWorld->loadLayers("terrain.png");
     if (mAutosaver)
-        mAutosaver->recoverWorld(st);
+        mAutosaver->recoverWorld(mWorld);
+    st = new Stronicowanie(bigPlain, mWorld);
+    st->setAmbient(mSceneMgr->getAmbientLight());
     st->creat3dPointer();
     getDataConnector()->ground = st;
     getDataConnector()->history = new EditHistory();
@@ -254,7 +257,7 @@ void BaseApplication::createGameMap()
         loader->parseDotScene(WorldSave::SCENE_FILE, "General", mSceneMgr, nullptr, "");
     getDataConnector()->scLoader = loader;
     getDataConnector()->scSaver = new DotSceneSaver(mSceneMgr);
-    mWorldSave = new WorldSave(st, getDataConnector()->scSaver);
+    mWorldSave = new WorldSave(mWorld, getDataConnector()->scSaver);
     // A scene file read only in part is said at start and kept aside by the first save.
     if (!recovered && loader->lastReport().readInPart()) {
         const std::string path = WorldFile::locate(WorldSave::SCENE_FILE, "General");
@@ -263,7 +266,7 @@ void BaseApplication::createGameMap()
                                                            "\nSaving keeps the damaged file aside and\nits backup as the last good save."});
     }
     if (mAutosaver)
-        mAutosaver->attach(st, getDataConnector()->scSaver, getDataConnector()->history);
+        mAutosaver->attach(mWorld, getDataConnector()->scSaver, getDataConnector()->history);
 
     // The player, the camera behind it, and the first disc of pages around it.
     player = new Player(bigPlain);

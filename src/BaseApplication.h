@@ -28,6 +28,7 @@ class Interface;
 class RecoverWindow;
 }
 class Autosaver;
+class World;
 class WorldSave;
 
 namespace Ogre {
@@ -116,6 +117,8 @@ protected:
     DesktopMouseFactory* mMouseFactory;
 
 public:
+    // The world's data, made once at start-up and kept, like the page manager, until the process ends.
+    ::World* mWorld;
     // "Save map and scene": the world's files, all or none.
     ::WorldSave* mWorldSave;
 

@@ -1,14 +1,12 @@
 #include "BrushDragEdit.h"
 
-#include "Stronicowanie.h"
-
 #include <algorithm>
 #include <cstring>
 
 BrushDragEdit::BrushDragEdit(std::string name, std::uint8_t* cells, long width, long height, std::size_t rowBytes,
-                             std::size_t cellBytes)
+                             std::size_t cellBytes, World* world, World::Data what)
     : label(std::move(name)), cells(cells), width(width), height(height), rowBytes(rowBytes), cellBytes(cellBytes),
-      seen(static_cast<std::size_t>(width * height), false)
+      seen(static_cast<std::size_t>(width * height), false), world(world), what(what), changed{0, 0, -1, -1}
 {
 }
 
@@ -36,33 +34,27 @@ void BrushDragEdit::keep(long x0, long y0, long x1, long y1)
     }
 }
 
-void BrushDragEdit::addPages(const PageRefresh& block)
-{
-    // Strokes whose points lie in the same page cell rebuild the same block.
-    const std::pair<int, int> cell = block.pages->getPlaneXY(block.x, block.z);
-    for (const PageRefresh& p : pages) {
-        if (p.pages == block.pages && p.block == block.block && p.heights == block.heights &&
-            p.pages->getPlaneXY(p.x, p.z) == cell)
-            return;
-    }
-    pages.push_back(block);
-}
-
 bool BrushDragEdit::finish()
 {
     std::vector<bool>().swap(seen);
-    std::vector<std::uint32_t> changed;
+    std::vector<std::uint32_t> kept;
     std::vector<std::uint8_t> old;
+    bool first = true;
     for (std::size_t k = 0; k < indices.size(); ++k) {
         const std::uint8_t* now = cell(indices[k]);
         const std::uint8_t* was = &before[k * cellBytes];
         if (std::memcmp(now, was, cellBytes) == 0)
             continue;
-        changed.push_back(indices[k]);
+        kept.push_back(indices[k]);
+        const long x = long(indices[k] % std::uint32_t(width)), y = long(indices[k] / std::uint32_t(width));
+        changed = first ? World::Rect{x, y, x, y}
+                        : World::Rect{std::min(changed.x0, x), std::min(changed.y0, y), std::max(changed.x1, x),
+                                      std::max(changed.y1, y)};
+        first = false;
         old.insert(old.end(), was, was + cellBytes);
         after.insert(after.end(), now, now + cellBytes);
     }
-    indices.swap(changed);
+    indices.swap(kept);
     before.swap(old);
     indices.shrink_to_fit();
     before.shrink_to_fit();
@@ -75,8 +67,8 @@ void BrushDragEdit::write(bool useAfter)
     const std::vector<std::uint8_t>& values = useAfter ? after : before;
     for (std::size_t k = 0; k < indices.size(); ++k)
         std::memcpy(cell(indices[k]), &values[k * cellBytes], cellBytes);
-    for (const PageRefresh& p : pages)
-        p.run();
+    if (world && !indices.empty())
+        world->changed(changed, what);
 }
 
 void BrushDragEdit::undo() { write(false); }
@@ -88,7 +80,7 @@ std::string BrushDragEdit::name() const { return label; }
 std::size_t BrushDragEdit::bytes() const
 {
     return sizeof(*this) + seen.capacity() / 8 + indices.capacity() * sizeof(std::uint32_t) + before.capacity() +
-           after.capacity() + pages.capacity() * sizeof(PageRefresh);
+           after.capacity();
 }
 
 std::size_t BrushDragEdit::changedCells() const { return indices.size(); }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EditAction.h"
-#include "PageRefresh.h"
+#include "World.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,19 +9,18 @@
 #include <vector>
 
 // A whole brush drag as one history entry: the heightmap samples or layer-image pixels the drag's
-// strokes changed, with their bytes before the first stroke that reached them and after the last,
-// and the page blocks the strokes rebuilt. The grid is any array of equal cells in rows: the
-// heightmap (2 bytes a sample) or the layer image (its pixel size).
+// strokes changed, with their bytes before the first stroke that reached them and after the last.
+// The grid is any array of equal cells in rows: the heightmap (2 bytes a sample) or the layer
+// image (its pixel size). Undo and redo tell `world` (when given) the rectangle of the changed
+// cells as `what`.
 class BrushDragEdit : public EditAction {
 public:
     BrushDragEdit(std::string name, std::uint8_t* cells, long width, long height, std::size_t rowBytes,
-                  std::size_t cellBytes);
+                  std::size_t cellBytes, World* world = nullptr, World::Data what = World::HEIGHTS);
 
     // Called before each stroke with the rectangle it may change: keeps the present bytes of its
     // cells that no earlier stroke of the drag reached.
     void keep(long x0, long y0, long x1, long y1);
-    // A page block the stroke rebuilt (each block is kept once).
-    void addPages(const PageRefresh& pages);
     // Keeps only the cells whose bytes differ from before the drag. False when none does.
     bool finish();
 
@@ -46,5 +45,7 @@ private:
     std::vector<std::uint32_t> indices;
     std::vector<std::uint8_t> before;
     std::vector<std::uint8_t> after;
-    std::vector<PageRefresh> pages;
+    World* world;
+    World::Data what;
+    World::Rect changed;
 };

@@ -59,9 +59,9 @@ void BrushTool::apply(const Vector3& p, BrushDragEdit* dragEdit)
         HeightTools::smooth(*ground->getTerrainPtr(), cx, cy, r, int(data->painHeight));
     else
         HeightTools::flatten(*ground->getTerrainPtr(), cx, cy, r, int(data->painHeight), flattenTarget);
-    ground->refreshInRadius(int(p.x), int(p.z));
-    if (dragEdit)
-        dragEdit->addPages(PageRefresh(ground, int(p.x), int(p.z), PageRefresh::AROUND_STROKE, ground->getSelectedLayer() == 0));
+    // The disc's square is all a stroke writes; the world passes it on to the pages.
+    ground->getWorld()->changed({cx - r, cy - r, cx + r, cy + r},
+                                ground->getSelectedLayer() == 0 ? ::World::HEIGHTS : ::World::LAYERS);
 }
 
 void BrushTool::stroke(const Vector3& hit)
@@ -75,18 +75,18 @@ void BrushTool::stroke(const Vector3& hit)
     std::unique_ptr<LayerPixelsEdit> pixelsEdit;
     if (heights) {
         const char* name = tool == SMOOTH ? "smooth stroke" : tool == FLATTEN ? "flatten stroke" : "height stroke";
-        heightsEdit.reset(new HeightsEdit(name, ground->getTerrainPtr(), cx - r, cy - r, cx + r, cy + r));
+        heightsEdit.reset(new HeightsEdit(name, ground->getTerrainPtr(), cx - r, cy - r, cx + r, cy + r, ground->getWorld()));
     } else {
-        pixelsEdit.reset(new LayerPixelsEdit("paint stroke", &ground->getLayersTexturesPtr()->map, cx - r, cy - r, cx + r, cy + r));
+        pixelsEdit.reset(new LayerPixelsEdit("paint stroke", &ground->getLayersTexturesPtr()->map, cx - r, cy - r, cx + r,
+                                             cy + r, ground->getWorld()));
     }
     // A click flattens towards the height under itself.
     flattenTarget = ground->getTerrainPtr()->getPixel(cx, cy);
     apply(hit, nullptr);
 
-    const PageRefresh pages(ground, int(hit.x), int(hit.z), PageRefresh::AROUND_STROKE, heights);
-    if (heightsEdit && heightsEdit->finish(pages))
+    if (heightsEdit && heightsEdit->finish())
         data->history->record(std::move(heightsEdit));
-    if (pixelsEdit && pixelsEdit->finish(pages))
+    if (pixelsEdit && pixelsEdit->finish())
         data->history->record(std::move(pixelsEdit));
 }
 
@@ -115,11 +115,13 @@ void BrushTool::dragTo(const Vector3& to)
         if (ground->getSelectedLayer() == 0) {
             ::Terrain* t = ground->getTerrainPtr();
             drag.reset(new BrushDragEdit("height drag", reinterpret_cast<std::uint8_t*>(t->terrain), t->w, t->h,
-                                         std::size_t(t->w) * sizeof(short), sizeof(short)));
+                                         std::size_t(t->w) * sizeof(short), sizeof(short), ground->getWorld(),
+                                         ::World::HEIGHTS));
         } else {
             Image& map = ground->getLayersTexturesPtr()->map;
             drag.reset(new BrushDragEdit("paint drag", map.getData(), long(map.getWidth()), long(map.getHeight()),
-                                         map.getRowSpan(), PixelUtil::getNumElemBytes(map.getFormat())));
+                                         map.getRowSpan(), PixelUtil::getNumElemBytes(map.getFormat()), ground->getWorld(),
+                                         ::World::LAYERS));
         }
         apply(anchor, drag.get());
     }

@@ -232,7 +232,9 @@ void ObjectInfo::imprint()
             }
         }
     }
-    ground->refreshInRadius(int(c.x), int(c.z), true);
+    const Ogre::Vector2 low = ground->getPixeltoVertexCoords(c.x - h.x, c.z - h.z);
+    const Ogre::Vector2 high = ground->getPixeltoVertexCoords(c.x + h.x, c.z + h.z);
+    ground->getWorld()->changed({long(low.x) - 1, long(low.y) - 1, long(high.x) + 1, long(high.y) + 1}, World::HEIGHTS);
 }
 
 void ObjectInfo::w3TestClick(MyGUI::Widget*)
@@ -250,10 +252,10 @@ void ObjectInfo::w3TestClick(MyGUI::Widget*)
     const Ogre::Vector2 low = ground->getPixeltoVertexCoords(box.getMinimum().x, box.getMinimum().z);
     const Ogre::Vector2 high = ground->getPixeltoVertexCoords(box.getMaximum().x, box.getMaximum().z);
     std::unique_ptr<HeightsEdit> edit(new HeightsEdit("imprint " + obj->getName(), ground->getTerrainPtr(), long(low.x) - 1,
-                                                      long(low.y) - 1, long(high.x) + 1, long(high.y) + 1));
+                                                      long(low.y) - 1, long(high.x) + 1, long(high.y) + 1,
+                                                      ground->getWorld()));
     imprint();
-    const Ogre::Vector3 c = box.getCenter();
-    if (edit->finish(PageRefresh(ground, int(c.x), int(c.z), PageRefresh::BLOCK_4X4, true)))
+    if (edit->finish())
         history->record(std::move(edit));
 }
 

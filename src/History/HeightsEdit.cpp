@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-HeightsEdit::HeightsEdit(std::string name, Terrain* terrain, long x0, long y0, long x1, long y1)
+HeightsEdit::HeightsEdit(std::string name, Terrain* terrain, long x0, long y0, long x1, long y1, World* world)
     : label(std::move(name)), terrain(terrain), x0(std::max(0L, x0)), y0(std::max(0L, y0)),
-      x1(std::min(terrain->w - 1, x1)), y1(std::min(terrain->h - 1, y1))
+      x1(std::min(terrain->w - 1, x1)), y1(std::min(terrain->h - 1, y1)), world(world), changed{0, 0, -1, -1}
 {
     if (this->x0 > this->x1 || this->y0 > this->y1)
         return;
@@ -17,15 +17,17 @@ HeightsEdit::HeightsEdit(std::string name, Terrain* terrain, long x0, long y0, l
     }
 }
 
-bool HeightsEdit::finish(const PageRefresh& refresh)
+bool HeightsEdit::finish()
 {
-    pages = refresh;
     std::size_t k = 0;
+    changed = {x1, y1, x0, y0};
     for (long y = y0; y <= y1 && !snapshot.empty(); ++y) {
         const short* row = terrain->terrain + y * terrain->w;
         for (long x = x0; x <= x1; ++x, ++k) {
-            if (row[x] != snapshot[k])
-                changes.push_back({std::uint32_t(y * terrain->w + x), snapshot[k], row[x]});
+            if (row[x] == snapshot[k])
+                continue;
+            changes.push_back({std::uint32_t(y * terrain->w + x), snapshot[k], row[x]});
+            changed = {std::min(changed.x0, x), std::min(changed.y0, y), std::max(changed.x1, x), std::max(changed.y1, y)};
         }
     }
     std::vector<short>().swap(snapshot);
@@ -37,7 +39,8 @@ void HeightsEdit::write(bool after)
 {
     for (const Change& c : changes)
         terrain->terrain[c.index] = after ? c.after : c.before;
-    pages.run();
+    if (world && !changes.empty())
+        world->changed(changed, World::HEIGHTS);
 }
 
 void HeightsEdit::undo() { write(false); }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EditAction.h"
-#include "PageRefresh.h"
+#include "World.h"
 
 #include <cstdint>
 #include <vector>
@@ -10,13 +10,14 @@ class Terrain;
 
 // Heights changed by one action (a brush stroke or an imprint). Made before the action from the
 // rectangle the action may touch; finish() then keeps only the samples that changed, with their
-// values before and after. Undo and redo write those values and rebuild the action's pages.
+// values before and after. Undo and redo write those values and tell `world` (when given) the
+// rectangle of the changed samples.
 class HeightsEdit : public EditAction {
 public:
-    HeightsEdit(std::string name, Terrain* terrain, long x0, long y0, long x1, long y1);
+    HeightsEdit(std::string name, Terrain* terrain, long x0, long y0, long x1, long y1, World* world = nullptr);
 
     // Compares the rectangle with its snapshot. False when no sample changed.
-    bool finish(const PageRefresh& refresh);
+    bool finish();
 
     void undo() override;
     void redo() override;
@@ -39,5 +40,7 @@ private:
     long x0, y0, x1, y1;
     std::vector<short> snapshot;
     std::vector<Change> changes;
-    PageRefresh pages;
+    World* world;
+    // The samples the changes lie in.
+    World::Rect changed;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EditAction.h"
-#include "PageRefresh.h"
+#include "World.h"
 
 #include <cstdint>
 #include <vector>
@@ -12,13 +12,13 @@ class Image;
 
 // Layer-image pixels changed by one paint stroke, kept as the bytes of each changed pixel
 // before and after. Made before the stroke from the rectangle it may touch; finish() keeps only
-// the pixels that changed. Undo and redo write the bytes back and rebuild the stroke's page
-// materials.
+// the pixels that changed. Undo and redo write the bytes back and tell `world` (when given) the
+// rectangle of the changed pixels.
 class LayerPixelsEdit : public EditAction {
 public:
-    LayerPixelsEdit(std::string name, Ogre::Image* image, long x0, long y0, long x1, long y1);
+    LayerPixelsEdit(std::string name, Ogre::Image* image, long x0, long y0, long x1, long y1, World* world = nullptr);
 
-    bool finish(const PageRefresh& refresh);
+    bool finish();
 
     void undo() override;
     void redo() override;
@@ -40,5 +40,6 @@ private:
     std::vector<std::uint32_t> positions;
     std::vector<std::uint8_t> before;
     std::vector<std::uint8_t> after;
-    PageRefresh pages;
+    World* world;
+    World::Rect changed;
 };

@@ -3,6 +3,7 @@
 #include "DataConnectSing.h"
 #include "DataConnector.h"
 #include "Flags.h"
+#include "GroundBrush.h"
 
 #include <OgreEntity.h>
 #include <OgreException.h>
@@ -18,11 +19,13 @@
 
 namespace Ogre {
 
-Stronicowanie::Stronicowanie(SceneNode* bigPlain)
+Stronicowanie::Stronicowanie(SceneNode* bigPlain, ::World* shared)
     : bigPlain(bigPlain), last_x(1), last_y(1), radius(5), showBoxes(false), planeWeight(1000), planeElements(50),
-      terrain(nullptr), layers(nullptr), layerId(0), sphareNode(nullptr), ambient(1, 1, 1, 1),
-      detail(DETAIL_FULL), fullDetailRadius(1.2f), halfDetailRadius(2.3f), cellsChanged(false), cellBlock{0, -1, 0, -1}
+      layerId(0), sphareNode(nullptr), ambient(1, 1, 1, 1), detail(DETAIL_FULL), fullDetailRadius(1.2f),
+      halfDetailRadius(2.3f), ownWorld(shared ? nullptr : new ::World()), world(shared ? shared : ownWorld.get()),
+      cellsChanged(false), cellBlock{0, -1, 0, -1}
 {
+    world->addListener(this);
 }
 
 Stronicowanie::~Stronicowanie()
@@ -32,33 +35,42 @@ Stronicowanie::~Stronicowanie()
     if (shared->ground == this)
         shared->ground = nullptr;
     removeAllPlanes();
-    delete layers;
-    delete terrain;
+    world->removeListener(this);
 }
 
-void Stronicowanie::loadTerrain(std::string name, int w, int h)
+void Stronicowanie::loadTerrain(std::string name, int w, int h) { world->loadHeights(name, w, h); }
+
+void Stronicowanie::loadLayers(std::string name) { world->loadLayers(name); }
+
+::Terrain* Stronicowanie::getTerrainPtr() { return world->terrain(); }
+
+LayersTextures* Stronicowanie::getLayersTexturesPtr() { return world->layers(); }
+
+::World* Stronicowanie::getWorld() { return world; }
+
+void Stronicowanie::worldChanged(const ::World::Rect& samples, ::World::Data what)
 {
-    ::Terrain* loaded = new ::Terrain();
+    // A height moves the normals of the samples around it, and a page's skirts hang from its
+    // border samples: pages within one sample of the rectangle are rebuilt.
+    const long ring = what == ::World::HEIGHTS ? 1 : 0;
     try {
-        loaded->loadTerrainData(name, w, h);
-    } catch (...) {
-        delete loaded;
-        throw;
+        for (Strona* page : lista) {
+            if (!page->ob)
+                continue;
+            // The page's first sample; it reaches planeElements samples on.
+            const long c0 = page->ob->posX, r0 = page->ob->posY;
+            if (samples.x1 + ring < c0 || samples.x0 - ring > c0 + planeElements || samples.y1 + ring < r0 ||
+                samples.y0 - ring > r0 + planeElements)
+                continue;
+            if (what == ::World::HEIGHTS)
+                page->refresh();
+            else
+                page->refreshWeights();
+        }
+    } catch (Exception& e) {
+        LogManager::getSingleton().logMessage(e.getFullDescription());
     }
-    delete terrain;
-    terrain = loaded;
 }
-
-void Stronicowanie::loadLayers(std::string name)
-{
-    LayersTextures* loaded = new LayersTextures(name);
-    delete layers;
-    layers = loaded;
-}
-
-::Terrain* Stronicowanie::getTerrainPtr() { return terrain; }
-
-LayersTextures* Stronicowanie::getLayersTexturesPtr() { return layers; }
 
 bool Stronicowanie::dodajStrone(Vector3 pos)
 {
@@ -74,7 +86,7 @@ bool Stronicowanie::dodajStrone(Vector3 pos)
             for (int j = cell.second - radius; j <= cell.second + radius; ++j) {
                 if (findPlaneOnList(i, j) || getDistanceToPlayerPos(i, j) >= radius)
                     continue;
-                std::unique_ptr<Strona> page(new Strona(bigPlain, terrain, layers, showBoxes));
+                std::unique_ptr<Strona> page(new Strona(bigPlain, world->terrain(), world->layers(), showBoxes));
                 page->setAmbient(ambient);
                 page->setPlainSize(planeWeight, planeElements);
                 page->setLevel(levelFor(i, j), neighbourLevels(i, j));
@@ -243,63 +255,25 @@ ColourValue Stronicowanie::getAmbient() { return ambient; }
 String Stronicowanie::getNamePref(int i, int j)
 {
     std::ostringstream id;
-    id << "x:" << (j * planeElements + terrain->getHeight() / 2) << "y:"
-       << (i * planeElements + terrain->getWidth() / 2);
+    id << "x:" << (j * planeElements + getTerrainPtr()->getHeight() / 2) << "y:"
+       << (i * planeElements + getTerrainPtr()->getWidth() / 2);
     return id.str();
 }
 
 Vector2 Stronicowanie::getPixeltoVertexCoords(Real x, Real z)
 {
     const int step = planeWeight / planeElements;
-    const float column = std::floor(static_cast<float>(x) / static_cast<float>(step)) + terrain->getWidth() / 2;
-    const float row = std::floor(static_cast<float>(z) / static_cast<float>(step)) + terrain->getHeight() / 2;
+    const float column = std::floor(static_cast<float>(x) / static_cast<float>(step)) + getTerrainPtr()->getWidth() / 2;
+    const float row = std::floor(static_cast<float>(z) / static_cast<float>(step)) + getTerrainPtr()->getHeight() / 2;
     return Vector2(column, row);
 }
 
 void Stronicowanie::drawCircle(long column, long row, long r, int strength)
 {
-    const float unit = static_cast<float>(strength) / 150.0f / 2.0f;
-    for (long dy = -r; dy <= r; ++dy) {
-        for (long dx = -r; dx <= r; ++dx) {
-            if (dx * dx + dy * dy > r * r)
-                continue;
-            // Falls linearly from 1 at the centre to 0 at the rim, as (r - d) / r so that whole
-            // distances give exact tenths (1 - 0.8f is below 0.2 and 100 x it truncates to 19).
-            // A zero radius is the centre sample alone at full weight.
-            const float d = std::sqrt(static_cast<float>(dx * dx + dy * dy));
-            const float w = r > 0 ? (static_cast<float>(r) - d) / static_cast<float>(r) : 1.0f;
-            if (layerId == 0)
-                brushHeight(column + dx, row + dy, w, strength);
-            else
-                brushLayer(column + dx, row + dy, w, unit);
-        }
-    }
-}
-
-void Stronicowanie::brushHeight(long x, long y, float w, int strength)
-{
-    if (x < 0 || y < 0 || x >= terrain->getWidth() || y >= terrain->getHeight())
-        return;
-    // The outer tenth of the disc is left alone.
-    if (w < 0.1f)
-        w = 0;
-    const float sum = static_cast<float>(terrain->getPixel(x, y)) + static_cast<float>(strength) * w;
-    // Clamped to the sample range: a sum past either end must not wrap to the other.
-    const float clamped = std::min(std::max(sum, static_cast<float>(std::numeric_limits<short>::min())),
-                                   static_cast<float>(std::numeric_limits<short>::max()));
-    terrain->setPixel(x, y, static_cast<short>(clamped));
-}
-
-void Stronicowanie::brushLayer(long x, long y, float w, float unit)
-{
-    Image& map = layers->map;
-    if (x < 0 || y < 0 || static_cast<size_t>(x) >= map.getWidth() || static_cast<size_t>(y) >= map.getHeight())
-        return;
-    ColourValue colour = map.getColourAt(static_cast<size_t>(x), static_cast<size_t>(y), 0);
-    float& channel = layerId == 1 ? colour.r : layerId == 2 ? colour.g : colour.b;
-    // 8-bit channels saturate at 0 and 255.
-    channel = std::min(std::max(channel + w * unit, 0.0f), 1.0f);
-    map.setColourAt(colour, static_cast<size_t>(x), static_cast<size_t>(y), 0);
+    if (layerId == 0)
+        GroundBrush::raise(*getTerrainPtr(), column, row, r, strength);
+    else
+        GroundBrush::paint(getLayersTexturesPtr()->map, layerId - 1, column, row, r, strength);
 }
 
 void Stronicowanie::refreshInRadius(int x, int z)

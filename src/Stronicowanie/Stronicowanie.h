@@ -4,12 +4,14 @@
 #include "MyRaycast.h"
 #include "Strona.h"
 #include "Terrain.h"
+#include "World.h"
 
 #include <OgreColourValue.h>
 #include <OgrePrerequisites.h>
 #include <OgreVector.h>
 
 #include <list>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -17,27 +19,34 @@
 namespace Ogre {
 
 // The page manager: keeps the terrain pages around the viewer alive (built when closer than
-// `radius` cells, destroyed when farther than 2 x `radius`), and owns the heightmap and the
-// layer map the pages are made from.
-class Stronicowanie : public MyRaycast {
+// `radius` cells, destroyed when farther than 2 x `radius`) from the world's heightmap and layer
+// map, and rebuilds the pages over every change the world reports.
+class Stronicowanie : public MyRaycast, public World::Listener {
 public:
     // FULL draws the pages near the viewer on every heightmap sample and coarser further away
     // (borders between pages of different grids carry skirts, so the grids leave no slits); COARSE
     // builds every page on the 17 x 17 grid without skirts.
     enum GroundDetail { DETAIL_FULL, DETAIL_COARSE };
 
-    explicit Stronicowanie(SceneNode* bigPlain);
-    // Destroys every page and both stores.
+    // Pages of `world`; without one, the page manager makes a world of its own.
+    explicit Stronicowanie(SceneNode* bigPlain, ::World* world = nullptr);
+    // Destroys every page (and the world when it is its own).
     ~Stronicowanie();
 
     Stronicowanie(const Stronicowanie&) = delete;
     Stronicowanie& operator=(const Stronicowanie&) = delete;
 
-    // A missing file raises the engine's exception to the caller.
+    // Load the world's heightmap and layer image; a missing file raises the engine's exception
+    // to the caller.
     void loadTerrain(std::string name, int w, int h);
     void loadLayers(std::string name);
     ::Terrain* getTerrainPtr();
     LayersTextures* getLayersTexturesPtr();
+    ::World* getWorld();
+
+    // Rebuilds the listed pages over the changed samples: their geometry for heights (with the
+    // ring of samples around whose normals change), their blend weights for layers.
+    void worldChanged(const ::World::Rect& samples, ::World::Data what) override;
 
     // Builds and destroys pages when `pos` has entered another cell; always true.
     bool dodajStrone(Vector3 pos);
@@ -82,9 +91,8 @@ public:
     // Heightmap column and row (as floats) of world point (x, z): floor(x / 20) + columns / 2 and
     // floor(z / 20) + rows / 2 for 20 world units per sample.
     Vector2 getPixeltoVertexCoords(Real x, Real z);
-    // One brush disc of radius r samples around (column, row). Layer 0 adds strength x w to the
-    // heights (w = 1 - d / r, cut to 0 below 0.1); layers 1..3 add w x strength / 300 to the red,
-    // green or blue weight. Samples off the maps are skipped; radius 0 is the centre alone.
+    // One brush disc of radius r samples around (column, row) on the selected layer: raise /
+    // lower for layer 0, paint for layers 1..3 (GroundBrush). Nothing is redrawn.
     void drawCircle(long column, long row, long r, int strength);
     // After a stroke at whole world coordinates (x, z): rebuilds the 3 x 3 pages around the
     // cell of (x, z), heights for layer 0, materials otherwise.
@@ -104,8 +112,6 @@ public:
     bool showBoxes;
     const int planeWeight;
     const int planeElements;
-    ::Terrain* terrain;
-    LayersTextures* layers;
     int layerId;
     SceneNode* sphareNode;
     ColourValue ambient;
@@ -123,9 +129,9 @@ private:
     mutable bool cellsChanged;
     mutable int cellBlock[4];
 
-    // The brush's only writes: one heightmap sample, one layer-map pixel (inside the maps).
-    void brushHeight(long x, long y, float w, int strength);
-    void brushLayer(long x, long y, float w, float unit);
+    std::unique_ptr<::World> ownWorld;
+    ::World* world;
+
     // Refreshes the listed pages of the block [i0, i1] x [j0, j1].
     void refreshBlock(int i0, int i1, int j0, int j1, bool heights);
 };

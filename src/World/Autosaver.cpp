@@ -6,7 +6,7 @@
 #include "EditorSettings.h"
 #include "LayersTextures.h"
 #include "SafeFile.h"
-#include "Stronicowanie.h"
+#include "World.h"
 #include "Terrain.h"
 #include "WorldFile.h"
 
@@ -314,17 +314,19 @@ void Autosaver::discard()
 
 bool Autosaver::recovering() const { return recover; }
 
-void Autosaver::recoverWorld(Ogre::Stronicowanie* target)
+void Autosaver::recoverWorld(World* target)
 {
     if (!recover)
         return;
-    ::Terrain* terrain = target->getTerrainPtr();
+    ::Terrain* terrain = target->terrain();
     const std::string heights = readAll(recoverFrom + "/" + terrain->name);
     if (heights.size() != 2 * size_t(terrain->w) * size_t(terrain->h))
         throw std::runtime_error(recoverFrom + "/" + terrain->name + ": not a heightmap of the world's size");
     std::memcpy(terrain->getTerrainDataPtr(), heights.data(), heights.size());
-    LayersTextures* layers = target->getLayersTexturesPtr();
+    LayersTextures* layers = target->layers();
     layers->load(readAll(recoverFrom + "/" + layers->name));
+    target->changedAll(World::HEIGHTS);
+    target->changedAll(World::LAYERS);
 }
 
 bool Autosaver::recoverScene(Ogre::DotSceneLoader* loader, Ogre::SceneManager* sceneMgr)
@@ -335,7 +337,7 @@ bool Autosaver::recoverScene(Ogre::DotSceneLoader* loader, Ogre::SceneManager* s
     return true;
 }
 
-void Autosaver::attach(Ogre::Stronicowanie* target, Ogre::DotSceneSaver* sceneSaver, EditHistory* edits)
+void Autosaver::attach(World* target, Ogre::DotSceneSaver* sceneSaver, EditHistory* edits)
 {
     world = target;
     saver = sceneSaver;
@@ -352,11 +354,11 @@ std::unique_ptr<Autosaver::Snapshot> Autosaver::snapshot()
 {
     std::unique_ptr<Snapshot> copy(new Snapshot);
     copy->revision = history ? history->revision() : 0;
-    ::Terrain* terrain = world->getTerrainPtr();
+    ::Terrain* terrain = world->terrain();
     copy->heightsName = terrain->name;
     const short* samples = terrain->getTerrainDataPtr();
     copy->heights.assign(samples, samples + size_t(terrain->w) * size_t(terrain->h));
-    LayersTextures* layers = world->getLayersTexturesPtr();
+    LayersTextures* layers = world->layers();
     copy->layersName = layers->name;
     const Ogre::Image& map = layers->map;
     copy->pixels.assign(map.getData(), map.getData() + map.getSize());

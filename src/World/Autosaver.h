@@ -8,11 +8,12 @@
 #include <string>
 #include <thread>
 
+class World;
+
 namespace Ogre {
 class DotSceneLoader;
 class DotSceneSaver;
 class SceneManager;
-class Stronicowanie;
 }
 class EditHistory;
 
@@ -76,12 +77,12 @@ public:
     bool recovering() const;
     // With recovery chosen: the autosave's heights and layer pixels replace those loaded from
     // Media/, and its scene file is loaded (false when not recovering: load Media/'s scene).
-    void recoverWorld(Ogre::Stronicowanie* world);
+    void recoverWorld(World* world);
     bool recoverScene(Ogre::DotSceneLoader* loader, Ogre::SceneManager* sceneMgr);
 
     // The world to copy and the history that tells whether it has unsaved edits. A recovered
     // world counts as unsaved until the user saves it.
-    void attach(Ogre::Stronicowanie* world, Ogre::DotSceneSaver* saver, EditHistory* history);
+    void attach(World* world, Ogre::DotSceneSaver* saver, EditHistory* history);
     // Once per frame: an autosave one interval after the first unsaved edit that the last
     // autosave does not hold; collects a finished background write.
     void tick(double seconds);
@@ -133,7 +134,7 @@ private:
     double seconds;
     long w, h;
     bool recover;
-    Ogre::Stronicowanie* world;
+    World* world;
     Ogre::DotSceneSaver* saver;
     EditHistory* history;
     double elapsed;

@@ -2,7 +2,7 @@
 
 #include "DotSceneSaver.h"
 #include "LayersTextures.h"
-#include "Stronicowanie.h"
+#include "World.h"
 #include "Terrain.h"
 #include "WorldFile.h"
 
@@ -30,7 +30,7 @@ bool exists(const std::string& path)
 
 } // namespace
 
-WorldSave::WorldSave(Ogre::Stronicowanie* world, Ogre::DotSceneSaver* scene) : world(world), scene(scene) {}
+WorldSave::WorldSave(World* world, Ogre::DotSceneSaver* scene) : world(world), scene(scene) {}
 
 void WorldSave::readInPart(const std::string& name) { partial.insert(name); }
 
@@ -87,10 +87,10 @@ WorldSave::Result WorldSave::save()
         result.failures.push_back(ogre ? ogre->getDescription() : e.what());
     };
 
-    Terrain* terrain = world->getTerrainPtr();
+    Terrain* terrain = world->terrain();
     add(terrain->name, terrain->getTerrainDataPtr(), 2 * size_t(terrain->w) * size_t(terrain->h));
     try {
-        LayersTextures* layers = world->getLayersTexturesPtr();
+        LayersTextures* layers = world->layers();
         const std::string png = LayersTextures::encode(layers->map, WorldFile::savePath(layers->name, "General"));
         add(layers->name, png.data(), png.size());
     } catch (const std::exception& e) {
@@ -129,7 +129,7 @@ WorldSave::Result WorldSave::save()
     for (const std::string& aside : result.keptAside)
         logLine("World: the file read only in part at start-up was kept as " + aside + "; its backup is the last good save");
     logLine("World: saved " + WorldFile::savePath(terrain->name, "General") + ", " +
-            WorldFile::savePath(world->getLayersTexturesPtr()->name, "General") + " and " +
+            WorldFile::savePath(world->layers()->name, "General") + " and " +
             WorldFile::savePath(SCENE_FILE, "General"));
     return result;
 }

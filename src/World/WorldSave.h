@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+class World;
+
 namespace Ogre {
 class DotSceneSaver;
-class Stronicowanie;
 }
 
 /** "Save map and scene": the heightmap, the layer image and the scene file written as one save
@@ -33,7 +34,7 @@ public:
         bool partlyReplaced = false;
     };
 
-    WorldSave(Ogre::Stronicowanie* world, Ogre::DotSceneSaver* scene);
+    WorldSave(World* world, Ogre::DotSceneSaver* scene);
 
     // Marks a world file (by its name, "scene.xml") as read only in part.
     void readInPart(const std::string& name);
@@ -50,7 +51,7 @@ public:
     static std::string asideName(const std::string& path);
 
 private:
-    Ogre::Stronicowanie* world;
+    World* world;
     Ogre::DotSceneSaver* scene;
     std::set<std::string> partial;
 };

@@ -231,7 +231,7 @@ TEST_F(AutosaveTest, QuittingWhenMediaCannotBeWrittenKeepsTheEditsElsewhereOrAsk
     ASSERT_EQ(found.state, Autosaver::Found::OFFERED) << found.reason;
     EXPECT_EQ(found.folder, fallback.string());
     next.chooseRecover();
-    next.recoverWorld(app_->st);
+    next.recoverWorld(app_->mWorld);
     EXPECT_EQ(memoryHeights(), heights) << "recovered from the user's folder";
 
     // Neither place can be written: quitting asks, Cancel stays, "Quit anyway" quits.
@@ -358,9 +358,9 @@ TEST_F(AutosaveTest, TheRecoverWindowsAnswersRecoverTheWorldOrDiscardTheAutosave
     Autosaver recovered(Autosaver::mediaFolder(), 120);
     ASSERT_EQ(recovered.inspect().state, Autosaver::Found::OFFERED);
     recovered.chooseRecover();
-    recovered.recoverWorld(app_->st);
+    recovered.recoverWorld(app_->mWorld);
     EXPECT_EQ(memoryHeights(), stroked) << "the autosave's heights replace those of Media/";
-    recovered.attach(app_->st, data()->scSaver, data()->history);
+    recovered.attach(app_->mWorld, data()->scSaver, data()->history);
     EXPECT_TRUE(history().unsaved()) << "a recovered world is unsaved until the user saves it";
 
     ASSERT_EQ(answerBy("recover/discard"), Gui::RecoverWindow::DISCARD);

@@ -100,7 +100,7 @@ TEST(EditHistory, HeightsEditKeepsOnlyChangedSamplesAndRestoresThemExactly)
     terrain.setPixel(0, 70, 32767);
     terrain.setPixel(9, 79, -32768);
     terrain.setPixel(3, 75, terrain.getPixel(3, 75)); // written, not changed
-    ASSERT_TRUE(edit->finish(PageRefresh()));
+    ASSERT_TRUE(edit->finish());
     EXPECT_EQ(edit->changedSamples(), 2u);
     const std::vector<short> changed(terrain.terrain, terrain.terrain + 100 * 80);
 
@@ -110,7 +110,7 @@ TEST(EditHistory, HeightsEditKeepsOnlyChangedSamplesAndRestoresThemExactly)
     EXPECT_EQ(std::vector<short>(terrain.terrain, terrain.terrain + 100 * 80), changed);
 
     HeightsEdit nothing("height stroke", &terrain, 10, 10, 20, 20);
-    EXPECT_FALSE(nothing.finish(PageRefresh()));
+    EXPECT_FALSE(nothing.finish());
 }
 
 TEST(EditHistory, LayerPixelsEditRestoresTheImageBytes)
@@ -123,7 +123,7 @@ TEST(EditHistory, LayerPixelsEditRestoresTheImageBytes)
     LayerPixelsEdit edit("paint stroke", &image, 60, 40, 70, 50);
     image.setColourAt(Ogre::ColourValue(1, 0, 0.5f), 63, 47, 0);
     image.setColourAt(Ogre::ColourValue(0, 1, 0), 60, 40, 0);
-    ASSERT_TRUE(edit.finish(PageRefresh()));
+    ASSERT_TRUE(edit.finish());
     EXPECT_EQ(edit.changedPixels(), 2u);
     const std::vector<Ogre::uchar> painted(image.getData(), image.getData() + image.getSize());
 

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class LayersTextures;
+class Terrain;
+
+/** The world's data and its one owner: the heightmap and the layer map, their size and the files
+    they are read from.
+
+    Whatever changes the ground (a brush stroke, a drag, an imprint, an undo or redo, a recovery)
+    writes the samples or pixels and then tells the world which rectangle it changed; the world
+    passes the notice on to its listeners (the page manager rebuilds the pages over it), once per
+    change. */
+class World {
+public:
+    // What changed: the heights, or the layer pixels (which lie on the same grid).
+    enum Data { HEIGHTS, LAYERS };
+
+    // Samples x0..x1, y0..y1 (inclusive), x the column and y the row.
+    struct Rect {
+        long x0, y0, x1, y1;
+        bool empty() const { return x0 > x1 || y0 > y1; }
+    };
+
+    // Told of every change of the world's data, after it was made.
+    class Listener {
+    public:
+        virtual ~Listener() = default;
+        virtual void worldChanged(const Rect& samples, Data what) = 0;
+    };
+
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // Reads the heightmap `name` of w x h samples from the resource group "General"; a file that
+    // cannot be read, or of another length, raises the engine's exception and keeps what was loaded.
+    void loadHeights(const std::string& name, long w, long h);
+    // Reads the layer image `name` from "General" (same failures).
+    void loadLayers(const std::string& name);
+
+    Terrain* terrain() const { return heights.get(); }
+    LayersTextures* layers() const { return layerMap.get(); }
+    // Samples a side (0 before the heightmap is loaded).
+    long width() const;
+    long height() const;
+
+    void addListener(Listener* listener);
+    void removeListener(Listener* listener);
+    // The rectangle `samples` of `what` was changed: clipped to the map, passed on to every
+    // listener (nothing when it lies off the map).
+    void changed(const Rect& samples, Data what);
+    // Every sample of `what` changed (a recovery).
+    void changedAll(Data what);
+
+private:
+    std::unique_ptr<Terrain> heights;
+    std::unique_ptr<LayersTextures> layerMap;
+    std::vector<Listener*> listeners;
+};
