@@ -3,6 +3,7 @@
 // drawn, a radius-10 height stroke to refreshed pages, the ground ray under the mouse and the
 // pages' memory. Runs a RenderSystem_GL window under X.
 #include "BenchSupport.h"
+#include "World.h"
 
 #include "MyRaycast.h"
 
@@ -23,6 +24,7 @@ struct Figures {
     double frameMs = 0;
     size_t triangles = 0;
     double strokeMs = 0;
+    double wholeStrokeMs = 0;
     double rayUs = 0;
     double discHeapMiB = 0;
     double pageKiB[3] = {0, 0, 0};
@@ -112,18 +114,27 @@ int main()
             root->renderOneFrame();
         f.triangles = engine.window->getStatistics().triangleCount;
 
-        // A radius-10 height stroke at the start and its refreshed pages (heights, normals, bounds).
+        // A radius-10 height stroke at the start and its refreshed pages (heights, normals, skirts,
+        // bounds) as the editor makes it: the disc, then the world's notice, on which the pages
+        // under the disc rewrite the vertices around it. Beside it the same stroke with the nine
+        // pages around it rebuilt whole.
         const Ogre::Vector2 at = ground->getPixeltoVertexCoords(start.x, start.z);
-        std::vector<double> stroke;
-        for (int run = 0; run < 200; ++run) {
-            stroke.push_back(wallMs([&] {
-                ground->drawCircle(static_cast<long>(at.x), static_cast<long>(at.y), 10, run % 2 ? -34 : 34);
-                ground->refreshInRadius(static_cast<int>(start.x), static_cast<int>(start.z));
+        const long cx = static_cast<long>(at.x), cy = static_cast<long>(at.y);
+        std::vector<double> stroke, whole;
+        for (int run = 0; run < 400; ++run) {
+            const bool partial = run % 4 < 2;
+            (partial ? stroke : whole).push_back(wallMs([&] {
+                ground->drawCircle(cx, cy, 10, run % 2 ? -34 : 34);
+                if (partial)
+                    ground->getWorld()->changed({cx - 10, cy - 10, cx + 10, cy + 10}, World::HEIGHTS);
+                else
+                    ground->refreshInRadius(static_cast<int>(start.x), static_cast<int>(start.z));
             }));
             if (run % 20 == 0)
                 root->renderOneFrame();
         }
         f.strokeMs = median(stroke);
+        f.wholeStrokeMs = median(whole);
 
         // The ground ray under the mouse over a 10 x 10 grid of window points, as the editor casts it.
         std::vector<double> rays;
@@ -243,8 +254,9 @@ int main()
     std::printf("  %-46s %12zu %12zu %7.2fx\n", "triangles drawn (both passes)", c.triangles, f.triangles,
                 double(f.triangles) / double(c.triangles));
     std::printf("  %-46s %9.1f ms %9.1f ms %7.2fx\n", "start disc built and drawn", c.discMs, f.discMs, f.discMs / c.discMs);
-    std::printf("  %-46s %9.3f ms %9.3f ms %7.2fx (target < 1 ms)%s\n", "radius-10 stroke to refreshed pages", c.strokeMs,
-                f.strokeMs, f.strokeMs / c.strokeMs, f.strokeMs < 1 ? "" : "  MISSED");
+    std::printf("  %-46s %9.3f ms %9.3f ms %7.2fx (target < 0.1 ms)%s\n", "radius-10 stroke to refreshed pages", c.strokeMs,
+                f.strokeMs, f.strokeMs / c.strokeMs, f.strokeMs < 0.1 ? "" : "  MISSED");
+    std::printf("  %-46s %9.3f ms %9.3f ms\n", "  the same, nine pages rebuilt whole", c.wholeStrokeMs, f.wholeStrokeMs);
     // Before the full-detail pages a mouse ray took 4.1 us (median, coarse pages, box query).
     std::printf("  %-46s %9.1f us %9.1f us %7.2fx (target: no slower than before full detail, 4.1 us)%s\n",
                 "ground ray under the mouse", c.rayUs, f.rayUs, f.rayUs / c.rayUs, f.rayUs <= 4.1 ? "" : "  MISSED");

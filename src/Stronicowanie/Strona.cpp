@@ -293,12 +293,37 @@ bool Strona::setLevel(Level newLevel, const Borders& neighbours)
     return true;
 }
 
-void Strona::refresh()
+void Strona::refresh() { rewrite(nullptr); }
+
+void Strona::refresh(const World::Rect& changed) { rewrite(&changed); }
+
+void Strona::rewrite(const World::Rect* samples)
 {
     if (!insideHeightmap() || !p0)
         return;
 
     try {
+        const int n = gridVertices();
+        // The grid lines (counted from the low-x and low-z ends) whose samples are in the
+        // rectangle or next to it: a sample moves its own vertex and its neighbours' normals.
+        int c0 = 0, c1 = n - 1, r0 = 0, r1 = n - 1;
+        if (samples) {
+            auto span = [&](int origin, long lo, long hi, int& first, int& last) {
+                first = n;
+                last = -1;
+                for (int k = 0; k < n; ++k) {
+                    const long s = origin + lineSample(level, k);
+                    if (s >= lo - 1 && s <= hi + 1) {
+                        first = std::min(first, k);
+                        last = k;
+                    }
+                }
+                return first <= last;
+            };
+            if (!span(ob->posX, samples->x0, samples->x1, c0, c1) || !span(ob->posY, samples->y0, samples->y1, r0, r1))
+                return;
+        }
+
         Ogre::MeshPtr mesh = p0->getMesh();
         Ogre::SubMesh* sub = mesh->getSubMesh(mesh->getNumSubMeshes() - 1);
         Ogre::VertexData* vertexData = sub->useSharedVertices ? mesh->sharedVertexData : sub->vertexData;
@@ -307,29 +332,27 @@ void Strona::refresh()
             vertexData->vertexDeclaration->findElementBySemantic(Ogre::VES_POSITION);
         Ogre::HardwareVertexBufferSharedPtr vbuf =
             vertexData->vertexBufferBinding->getBuffer(posElem->getSource());
-
         const Ogre::VertexElement* normalElem =
             vertexData->vertexDeclaration->findElementBySemantic(Ogre::VES_NORMAL);
         Ogre::HardwareVertexBufferSharedPtr nbuf;
         if (normalElem)
             nbuf = vertexData->vertexBufferBinding->getBuffer(normalElem->getSource());
-
-        unsigned char* positions = static_cast<unsigned char*>(vbuf->lock(Ogre::HardwareBuffer::HBL_NORMAL));
-        unsigned char* normals = nullptr;
-        if (nbuf)
-            normals = nbuf == vbuf ? positions : static_cast<unsigned char*>(nbuf->lock(Ogre::HardwareBuffer::HBL_NORMAL));
         const size_t posStride = vbuf->getVertexSize();
         const size_t normalStride = nbuf ? nbuf->getVertexSize() : 0;
 
         const int half = ramiePixel / 2;
         const int columns = terrain->getWidth();
         const int rows = terrain->getHeight();
-        const short* samples = terrain->getTerrainDataPtr();
+        const short* heights = terrain->getTerrainDataPtr();
         // Heights clamped to the map, for the differences at its edges.
         auto sample = [&](int column, int row) {
             column = std::min(std::max(column, 0), columns - 1);
             row = std::min(std::max(row, 0), rows - 1);
-            return static_cast<float>(samples[column + static_cast<long>(row) * columns]);
+            return static_cast<float>(heights[column + static_cast<long>(row) * columns]);
+        };
+        // A vertex off the map keeps the plane's height it was made with.
+        auto vertexHeight = [&](int column, int row) {
+            return column < columns && row < rows ? sample(column, row) : 0.0f;
         };
         // Normal of the heightmap at a sample: central differences over its neighbours (one-sided
         // at the map's edges), so pages on both sides of a border give their shared vertices the
@@ -338,79 +361,113 @@ void Strona::refresh()
         auto normalAt = [&](int column, int row) {
             column = std::min(std::max(column, 0), columns - 1);
             row = std::min(std::max(row, 0), rows - 1);
-            const int c0 = std::max(column - 1, 0), c1 = std::min(column + 1, columns - 1);
-            const int r0 = std::max(row - 1, 0), r1 = std::min(row + 1, rows - 1);
-            const float dx = c1 > c0 ? (sample(c1, row) - sample(c0, row)) / ((c1 - c0) * unit) : 0.0f;
-            const float dz = r1 > r0 ? (sample(column, r1) - sample(column, r0)) / ((r1 - r0) * unit) : 0.0f;
+            const int cl = std::max(column - 1, 0), ch = std::min(column + 1, columns - 1);
+            const int rl = std::max(row - 1, 0), rh = std::min(row + 1, rows - 1);
+            const float dx = ch > cl ? (sample(ch, row) - sample(cl, row)) / ((ch - cl) * unit) : 0.0f;
+            const float dz = rh > rl ? (sample(column, rh) - sample(column, rl)) / ((rh - rl) * unit) : 0.0f;
             return Ogre::Vector3(-dx, 1.0f, -dz).normalisedCopy();
         };
+        // Vertex i of the grid carries the sample of line n - 1 - i % n along x (columns count
+        // towards -x from the page's high-x edge) and line i / n along z.
+        auto columnOf = [&](int i) { return ob->posX + lineSample(level, n - 1 - i % n); };
+        auto rowOf = [&](int i) { return ob->posY + lineSample(level, i / n); };
+        auto writeNormal = [&](unsigned char* vertex, const Ogre::Vector3& nv) {
+            float* normal;
+            normalElem->baseVertexPointerToElement(vertex, &normal);
+            normal[0] = nv.x;
+            normal[1] = nv.y;
+            normal[2] = nv.z;
+        };
 
-        const int n = gridVertices();
+        // The rows r0..r1 of the grid are one stretch of the buffer: only that is locked (and sent).
         const size_t gridCount = static_cast<size_t>(n) * static_cast<size_t>(n);
-        const int step = sampleStep();
-        float maxHei = 0;
-        float minHei = 0;
-        for (size_t i = 0; i < gridCount && i < vertexData->vertexCount; ++i) {
-            float* pos;
-            posElem->baseVertexPointerToElement(positions + i * posStride, &pos);
-            // The heightmap sample this vertex carries: columns count towards -x from the page's
-            // high-x edge, rows towards +z.
-            const int column = ob->posX + lineSample(level, n - 1 - static_cast<int>(i % n));
-            const int row = ob->posY + lineSample(level, static_cast<int>(i / n));
-            if (column < columns && row < rows) {
-                pos[1] = static_cast<float>(terrain->getPixel(column, row));
-                maxHei = std::max(maxHei, pos[1]);
-                minHei = std::min(minHei, pos[1]);
+        const size_t first = static_cast<size_t>(r0) * n;
+        const size_t count = std::min(static_cast<size_t>(r1 - r0 + 1) * n, vertexData->vertexCount - std::min(first, vertexData->vertexCount));
+        if (count > 0) {
+            auto* positions = static_cast<unsigned char*>(vbuf->lock(first * posStride, count * posStride, Ogre::HardwareBuffer::HBL_NORMAL)) -
+                              first * posStride;
+            unsigned char* normals = nullptr;
+            if (nbuf)
+                normals = nbuf == vbuf ? positions
+                                       : static_cast<unsigned char*>(nbuf->lock(first * normalStride, count * normalStride,
+                                                                                Ogre::HardwareBuffer::HBL_NORMAL)) -
+                                             first * normalStride;
+            for (int row = r0; row <= r1; ++row) {
+                for (int line = c0; line <= c1; ++line) {
+                    const size_t i = static_cast<size_t>(row) * n + static_cast<size_t>(n - 1 - line);
+                    if (i >= first + count)
+                        continue;
+                    const int column = columnOf(int(i)), sampleRow = rowOf(int(i));
+                    if (column < columns && sampleRow < rows) {
+                        float* pos;
+                        posElem->baseVertexPointerToElement(positions + i * posStride, &pos);
+                        pos[1] = sample(column, sampleRow);
+                    }
+                    if (normals)
+                        writeNormal(normals + i * normalStride, normalAt(column, sampleRow));
+                }
             }
-            if (normals) {
-                float* normal;
-                normalElem->baseVertexPointerToElement(normals + i * normalStride, &normal);
-                const Ogre::Vector3 nv = normalAt(column, row);
-                normal[0] = nv.x;
-                normal[1] = nv.y;
-                normal[2] = nv.z;
-            }
+            if (normals && nbuf != vbuf)
+                nbuf->unlock();
+            vbuf->unlock();
         }
 
-        // A grid that skips samples still bounds every sample of its square, so the box holds
-        // the ground at any grid.
-        if (step > 1) {
+        // The bounds: every grid vertex, and with a grid that skips samples every sample of the
+        // page's square, so the box holds the ground at any grid.
+        float maxHei = 0;
+        float minHei = 0;
+        for (size_t i = 0; i < gridCount; ++i) {
+            const int column = columnOf(int(i)), row = rowOf(int(i));
+            if (column < columns && row < rows) {
+                maxHei = std::max(maxHei, sample(column, row));
+                minHei = std::min(minHei, sample(column, row));
+            }
+        }
+        if (sampleStep() > 1) {
             for (int row = ob->posY; row <= ob->posY + ramie && row < rows; ++row) {
                 for (int column = ob->posX; column <= ob->posX + ramie && column < columns; ++column) {
-                    const float h = static_cast<float>(samples[column + static_cast<long>(row) * columns]);
+                    const float h = static_cast<float>(heights[column + static_cast<long>(row) * columns]);
                     maxHei = std::max(maxHei, h);
                     minHei = std::min(minHei, h);
                 }
             }
         }
-
         if (maxHei == 0 && minHei == 0)
             maxHei = 2;
 
+        // Skirt vertex k hangs below border k / n from its grid vertex; a border's depth follows
+        // its whole line, so the skirts are rewritten when the change reaches a border.
         if (skirts && vertexData->vertexCount > gridCount) {
-            // Skirt vertex k hangs below border k / n.
-            float depth[4];
-            for (int e = 0; e < 4; ++e)
-                depth[e] = skirtDepth(e);
-            for (size_t k = 0; gridCount + k < vertexData->vertexCount; ++k) {
-                const size_t source = static_cast<size_t>(skirtSource(static_cast<int>(k)));
-                float *top, *bottom;
-                posElem->baseVertexPointerToElement(positions + source * posStride, &top);
-                posElem->baseVertexPointerToElement(positions + (gridCount + k) * posStride, &bottom);
-                bottom[1] = top[1] - depth[k / static_cast<size_t>(n)];
-                minHei = std::min(minHei, bottom[1]);
-                if (normals) {
-                    float *from, *to;
-                    normalElem->baseVertexPointerToElement(normals + source * normalStride, &from);
-                    normalElem->baseVertexPointerToElement(normals + (gridCount + k) * normalStride, &to);
-                    std::memcpy(to, from, 3 * sizeof(float));
+            const bool border = !samples || r0 == 0 || c0 == 0 || r1 == n - 1 || c1 == n - 1;
+            if (border) {
+                float depth[4];
+                for (int e = 0; e < 4; ++e)
+                    depth[e] = skirtDepth(e);
+                const size_t skirtCount = vertexData->vertexCount - gridCount;
+                auto* positions = static_cast<unsigned char*>(vbuf->lock(gridCount * posStride, skirtCount * posStride,
+                                                                         Ogre::HardwareBuffer::HBL_NORMAL));
+                unsigned char* normals = nullptr;
+                if (nbuf)
+                    normals = nbuf == vbuf ? positions
+                                           : static_cast<unsigned char*>(nbuf->lock(gridCount * normalStride, skirtCount * normalStride,
+                                                                                    Ogre::HardwareBuffer::HBL_NORMAL));
+                skirtLow = 0;
+                for (size_t k = 0; k < skirtCount; ++k) {
+                    const int source = skirtSource(static_cast<int>(k));
+                    const int column = columnOf(source), row = rowOf(source);
+                    float* bottom;
+                    posElem->baseVertexPointerToElement(positions + k * posStride, &bottom);
+                    bottom[1] = vertexHeight(column, row) - depth[k / static_cast<size_t>(n)];
+                    skirtLow = std::min(skirtLow, bottom[1]);
+                    if (normals)
+                        writeNormal(normals + k * normalStride, normalAt(column, row));
                 }
+                if (normals && nbuf != vbuf)
+                    nbuf->unlock();
+                vbuf->unlock();
             }
+            minHei = std::min(minHei, skirtLow);
         }
-
-        if (normals && nbuf != vbuf)
-            nbuf->unlock();
-        vbuf->unlock();
 
         mesh->_setBounds(Ogre::AxisAlignedBox(static_cast<Ogre::Real>(-half), minHei, static_cast<Ogre::Real>(-half),
                                               static_cast<Ogre::Real>(half), maxHei, static_cast<Ogre::Real>(half)),

@@ -4,6 +4,7 @@
 #include "MyPlane.h"
 #include "StronaData.h"
 #include "Terrain.h"
+#include "World.h"
 
 #include <OgreColourValue.h>
 #include <OgreMaterial.h>
@@ -30,6 +31,10 @@ public:
     // Re-reads the vertex heights from the heightmap, recomputes the vertex normals and the
     // skirts and updates the bounds.
     void refresh();
+    // The same after the samples of `changed` (page or not) were changed: only the vertices whose
+    // height or normal that moves (the rectangle and the ring of samples around it) are rewritten,
+    // and the skirts when it reaches a border; the bounds are worked out anew.
+    void refresh(const World::Rect& changed);
     // Chooses the page's vertex grid, given the grids of the pages across its borders (skirt
     // order): a page with a neighbour on another grid has skirts. A built page whose grid
     // changes, or that gains or loses its skirts, gets a new mesh and entity under the same
@@ -71,7 +76,12 @@ private:
     // skirt closes the rest), and a margin further.
     float skirtDepth(int border);
 
+    // Rewrites the grid vertices whose samples lie in `samples` (all of them when null).
+    void rewrite(const World::Rect* samples);
+
     // The layer-map square the blend texture was made from (empty when it holds the whole map).
     std::vector<unsigned char> shownWeights;
+    // The lowest skirt vertex as last written.
+    float skirtLow = 0;
     Ogre::SceneManager* sceneManager();
 };

@@ -22,8 +22,8 @@ namespace Ogre {
 Stronicowanie::Stronicowanie(SceneNode* bigPlain, ::World* shared)
     : bigPlain(bigPlain), last_x(1), last_y(1), radius(5), showBoxes(false), planeWeight(1000), planeElements(50),
       layerId(0), sphareNode(nullptr), ambient(1, 1, 1, 1), detail(DETAIL_FULL), fullDetailRadius(1.2f),
-      halfDetailRadius(2.3f), ownWorld(shared ? nullptr : new ::World()), world(shared ? shared : ownWorld.get()),
-      cellsChanged(false), cellBlock{0, -1, 0, -1}
+      halfDetailRadius(2.3f), cellsChanged(false), cellBlock{0, -1, 0, -1}, ownWorld(shared ? nullptr : new ::World()),
+      world(shared ? shared : ownWorld.get())
 {
     world->addListener(this);
 }
@@ -63,7 +63,7 @@ void Stronicowanie::worldChanged(const ::World::Rect& samples, ::World::Data wha
                 samples.y0 - ring > r0 + planeElements)
                 continue;
             if (what == ::World::HEIGHTS)
-                page->refresh();
+                page->refresh(samples);
             else
                 page->refreshWeights();
         }

@@ -1,6 +1,7 @@
 #include "GroundGl.h"
 
 #include "MyRaycast.h"
+#include "World.h"
 
 #include <OgreEntity.h>
 #include <OgreHardwareIndexBuffer.h>
@@ -415,5 +416,37 @@ TEST_F(GroundDetail, CoarseDetailGivesTheSeventeenGridEverywhere)
     renderFrames(1);
 }
 
-} // namespace
+// A stroke told to the world rewrites only the vertices around it, and the skirts when it reaches
+// a border; the pages then hold exactly what a whole rebuild gives them: heights, normals, skirts
+// and bounds, on every grid, for strokes inside a page, across a border, on a corner where four
+// pages meet and at the map's edge.
+TEST_F(GroundDetail, APartialRefreshGivesWhatAWholeOneGives)
+{
+    ground->dodajStrone(Ogre::Vector3(100, 0, 350));
+    struct Stroke { const char* where; long column, row, r; int strength; };
+    const Stroke strokes[] = {
+        {"inside a full page", 525, 520, 6, 120},
+        {"across a border", 550, 530, 8, -90},
+        {"on a corner of four pages", 550, 550, 10, 300},
+        {"on a half page", 640, 520, 5, 200},
+        {"on a coarse page", 700, 640, 12, -250},
+        {"across a border between grids", 600, 575, 9, 400},
+        {"one sample wide", 551, 499, 0, 1000},
+    };
+    for (const Stroke& s : strokes) {
+        SCOPED_TRACE(s.where);
+        ground->drawCircle(s.column, s.row, s.r, s.strength);
+        ground->getWorld()->changed({s.column - s.r, s.row - s.r, s.column + s.r, s.row + s.r}, World::HEIGHTS);
+        for (Strona* page : ground->lista) {
+            const MeshCopy partial = copyOf(page);
+            const Ogre::AxisAlignedBox partialBox = page->p0->getMesh()->getBounds();
+            page->refresh();
+            const MeshCopy whole = copyOf(page);
+            ASSERT_EQ(partial.position, whole.position) << page->ob->id;
+            ASSERT_EQ(partial.normal, whole.normal) << page->ob->id;
+            ASSERT_EQ(partialBox, page->p0->getMesh()->getBounds()) << page->ob->id;
+        }
+    }
+}
 
+} // namespace
