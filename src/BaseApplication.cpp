@@ -240,8 +240,7 @@ void BaseApplication::createGameMap()
 
     // The world's data, then the pages made from it.
     mWorld = new World();
-    mWorld->loadHeights("mapa.bin", 1000, 1000);
-    mWorld->loadLayers("terrain.png");
+    mWorld->load("mapa.bin", "terrain.png");
     if (mAutosaver)
         mAutosaver->recoverWorld(mWorld);
     st = new Stronicowanie(bigPlain, mWorld);

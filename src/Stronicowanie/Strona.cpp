@@ -162,7 +162,9 @@ Ogre::SceneManager* Strona::sceneManager() { return DataConnectSing::getSingleto
 
 bool Strona::insideHeightmap()
 {
-    return ob && ob->posX >= 0 && ob->posY >= 0 && ob->posX <= terrain->getWidth() - 1 &&
+    // A page that reaches past the map's edge (a partial page) is built; its vertices beyond the
+    // edge fold onto it.
+    return ob && ob->posX + ramie > 0 && ob->posY + ramie > 0 && ob->posX <= terrain->getWidth() - 1 &&
            ob->posY <= terrain->getHeight() - 1;
 }
 
@@ -308,11 +310,12 @@ void Strona::rewrite(const World::Rect* samples)
         // rectangle or next to it: a sample moves its own vertex and its neighbours' normals.
         int c0 = 0, c1 = n - 1, r0 = 0, r1 = n - 1;
         if (samples) {
-            auto span = [&](int origin, long lo, long hi, int& first, int& last) {
+            // Lines beyond the map's edge carry the edge's sample: they go with it.
+            auto span = [&](int origin, long lo, long hi, long size, int& first, int& last) {
                 first = n;
                 last = -1;
                 for (int k = 0; k < n; ++k) {
-                    const long s = origin + lineSample(level, k);
+                    const long s = std::min(std::max(long(origin + lineSample(level, k)), 0L), size - 1);
                     if (s >= lo - 1 && s <= hi + 1) {
                         first = std::min(first, k);
                         last = k;
@@ -320,7 +323,8 @@ void Strona::rewrite(const World::Rect* samples)
                 }
                 return first <= last;
             };
-            if (!span(ob->posX, samples->x0, samples->x1, c0, c1) || !span(ob->posY, samples->y0, samples->y1, r0, r1))
+            if (!span(ob->posX, samples->x0, samples->x1, terrain->getWidth(), c0, c1) ||
+                !span(ob->posY, samples->y0, samples->y1, terrain->getHeight(), r0, r1))
                 return;
         }
 
@@ -344,20 +348,30 @@ void Strona::rewrite(const World::Rect* samples)
         const int columns = terrain->getWidth();
         const int rows = terrain->getHeight();
         const short* heights = terrain->getTerrainDataPtr();
+        const float unit = static_cast<float>(ramiePixel) / static_cast<float>(ramie);
         // Heights clamped to the map, for the differences at its edges.
         auto sample = [&](int column, int row) {
             column = std::min(std::max(column, 0), columns - 1);
             row = std::min(std::max(row, 0), rows - 1);
             return static_cast<float>(heights[column + static_cast<long>(row) * columns]);
         };
-        // A vertex off the map keeps the plane's height it was made with.
-        auto vertexHeight = [&](int column, int row) {
-            return column < columns && row < rows ? sample(column, row) : 0.0f;
+        // Whether grid vertex i lies on the map (by its place: a coarse grid's vertices lie between samples).
+        auto onMap = [&](int i) {
+            const float x = static_cast<float>(ob->posX) + lineOffset(level, n - 1 - i % n);
+            const float z = static_cast<float>(ob->posY) + lineOffset(level, i / n);
+            return x >= 0 && z >= 0 && x <= static_cast<float>(columns - 1) && z <= static_cast<float>(rows - 1);
+        };
+        // A vertex beyond the map's edge lies on the edge, at the height of the nearest sample: its
+        // triangles there have no area, so the page ends where the map does.
+        auto foldOntoMap = [&](float* pos, int column, int row) {
+            const int c = std::min(std::max(column, 0), columns - 1), r = std::min(std::max(row, 0), rows - 1);
+            pos[0] = static_cast<float>(c - ob->posX) * unit - static_cast<float>(half);
+            pos[2] = static_cast<float>(r - ob->posY) * unit - static_cast<float>(half);
+            pos[1] = sample(c, r);
         };
         // Normal of the heightmap at a sample: central differences over its neighbours (one-sided
         // at the map's edges), so pages on both sides of a border give their shared vertices the
         // same normal. Columns follow +x, rows +z.
-        const float unit = static_cast<float>(ramiePixel) / static_cast<float>(ramie);
         auto normalAt = [&](int column, int row) {
             column = std::min(std::max(column, 0), columns - 1);
             row = std::min(std::max(row, 0), rows - 1);
@@ -398,11 +412,12 @@ void Strona::rewrite(const World::Rect* samples)
                     if (i >= first + count)
                         continue;
                     const int column = columnOf(int(i)), sampleRow = rowOf(int(i));
-                    if (column < columns && sampleRow < rows) {
-                        float* pos;
-                        posElem->baseVertexPointerToElement(positions + i * posStride, &pos);
+                    float* pos;
+                    posElem->baseVertexPointerToElement(positions + i * posStride, &pos);
+                    if (onMap(int(i)))
                         pos[1] = sample(column, sampleRow);
-                    }
+                    else
+                        foldOntoMap(pos, column, sampleRow);
                     if (normals)
                         writeNormal(normals + i * normalStride, normalAt(column, sampleRow));
                 }
@@ -417,15 +432,13 @@ void Strona::rewrite(const World::Rect* samples)
         float maxHei = 0;
         float minHei = 0;
         for (size_t i = 0; i < gridCount; ++i) {
-            const int column = columnOf(int(i)), row = rowOf(int(i));
-            if (column < columns && row < rows) {
-                maxHei = std::max(maxHei, sample(column, row));
-                minHei = std::min(minHei, sample(column, row));
-            }
+            const float h = sample(columnOf(int(i)), rowOf(int(i)));
+            maxHei = std::max(maxHei, h);
+            minHei = std::min(minHei, h);
         }
         if (sampleStep() > 1) {
-            for (int row = ob->posY; row <= ob->posY + ramie && row < rows; ++row) {
-                for (int column = ob->posX; column <= ob->posX + ramie && column < columns; ++column) {
+            for (int row = std::max(ob->posY, 0); row <= ob->posY + ramie && row < rows; ++row) {
+                for (int column = std::max(ob->posX, 0); column <= ob->posX + ramie && column < columns; ++column) {
                     const float h = static_cast<float>(heights[column + static_cast<long>(row) * columns]);
                     maxHei = std::max(maxHei, h);
                     minHei = std::min(minHei, h);
@@ -457,7 +470,9 @@ void Strona::rewrite(const World::Rect* samples)
                     const int column = columnOf(source), row = rowOf(source);
                     float* bottom;
                     posElem->baseVertexPointerToElement(positions + k * posStride, &bottom);
-                    bottom[1] = vertexHeight(column, row) - depth[k / static_cast<size_t>(n)];
+                    if (!onMap(source))
+                        foldOntoMap(bottom, column, row);
+                    bottom[1] = sample(column, row) - depth[k / static_cast<size_t>(n)];
                     skirtLow = std::min(skirtLow, bottom[1]);
                     if (normals)
                         writeNormal(normals + k * normalStride, normalAt(column, row));
@@ -554,11 +569,9 @@ void Strona::refreshMaterial()
         params->setNamedAutoConstant("ambient", Ogre::GpuProgramParameters::ACT_AMBIENT_LIGHT_COLOUR, 0);
 
         {
-            // The page's square of the layer map; at the map's high edges the whole map comes back.
-            const Ogre::Image square = layers->getCropImage(ob->posX, ob->posY, ramie, ramie);
+            const Ogre::Image square = layerSquare();
             Ogre::Image crop = withMipmaps(square);
-            if (square.getWidth() == static_cast<uint32_t>(ramie) && square.getHeight() == static_cast<uint32_t>(ramie))
-                shown.assign(square.getData(), square.getData() + square.getSize());
+            shown.assign(square.getData(), square.getData() + square.getSize());
 
             Ogre::TextureUnitState* alpha = pass->createTextureUnitState();
             alpha->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
@@ -605,11 +618,10 @@ void Strona::refreshWeights()
     if (showsLayerSquare())
         return;
     // The material stays as it is; its blend texture gets the new square with its levels. Only a
-    // square the texture cannot hold (the whole map at the high edges) needs a new material.
+    // texture that cannot take it needs a new material.
     try {
-        const Ogre::Image square = layers->getCropImage(ob->posX, ob->posY, ramie, ramie);
-        if (square.getWidth() == static_cast<uint32_t>(ramie) && square.getHeight() == static_cast<uint32_t>(ramie) &&
-            writeOver(mat->getTechnique(0)->getPass(0)->getTextureUnitState(0)->_getTexturePtr(), withMipmaps(square))) {
+        const Ogre::Image square = layerSquare();
+        if (writeOver(mat->getTechnique(0)->getPass(0)->getTextureUnitState(0)->_getTexturePtr(), withMipmaps(square))) {
             shownWeights.assign(square.getData(), square.getData() + square.getSize());
             return;
         }
@@ -621,19 +633,17 @@ void Strona::refreshWeights()
 
 bool Strona::showsLayerSquare() const
 {
-    const Ogre::Image& map = layers->map;
-    const size_t side = static_cast<size_t>(ramie);
-    const size_t bpp = Ogre::PixelUtil::getNumElemBytes(map.getFormat());
-    if (shownWeights.size() != side * side * bpp || ob->posX < 0 || ob->posY < 0 ||
-        static_cast<size_t>(ob->posX) + side > map.getWidth() || static_cast<size_t>(ob->posY) + side > map.getHeight())
+    if (!ob)
         return false;
-    const Ogre::PixelBox pixels = map.getPixelBox();
-    for (size_t row = 0; row < side; ++row) {
-        const Ogre::uchar* from = pixels.data + ((ob->posY + row) * pixels.rowPitch + ob->posX) * bpp;
-        if (std::memcmp(from, shownWeights.data() + row * side * bpp, side * bpp) != 0)
-            return false;
-    }
-    return true;
+    const Ogre::Image square = layerSquare();
+    return shownWeights.size() == square.getSize() &&
+           std::memcmp(shownWeights.data(), square.getData(), square.getSize()) == 0;
+}
+
+Ogre::Image Strona::layerSquare() const
+{
+    // At the world's edges the square reaches past the map: the edge's weights go on.
+    return MyImage::clampedCrop(layers->map, ob->posX, ob->posY, static_cast<size_t>(ramie), static_cast<size_t>(ramie));
 }
 
 void Strona::setBoundingBox(bool show)

@@ -50,6 +50,9 @@ public:
     void refreshWeights();
     // Whether the blend texture shows the page's current square of the layer map.
     bool showsLayerSquare() const;
+    // The page's square of the layer map (ramie pixels a side); where it reaches past the map's
+    // edges, the edge pixels repeat.
+    Ogre::Image layerSquare() const;
     void setBoundingBox(bool show);
 
     Ogre::SceneNode* bigPlain;

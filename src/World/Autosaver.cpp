@@ -158,8 +158,8 @@ struct Autosaver::Job {
     std::atomic<bool> done{false};
 };
 
-Autosaver::Autosaver(const std::string& media, double intervalSeconds, long w, long h, const std::string& stateHome)
-    : media(media), fallback(userFolder(media, stateHome)), seconds(intervalSeconds), w(w), h(h), recover(false),
+Autosaver::Autosaver(const std::string& media, double intervalSeconds, const std::string& stateHome)
+    : media(media), fallback(userFolder(media, stateHome)), seconds(intervalSeconds), recover(false),
       world(nullptr), saver(nullptr), history(nullptr), elapsed(0), haveWritten(false), writtenRevision(0), written(0)
 {
 }
@@ -258,16 +258,18 @@ Autosaver::Found Autosaver::inspectFolder(const std::string& current)
     if (files != 3)
         return unusable(std::string(INFO) + " lists " + std::to_string(files) + " files, not 3");
 
-    // And each must be readable as what it stands for.
+    // And each must be readable as what it stands for; the heightmap has the layer image's size.
     try {
-        struct stat heights;
-        if (::stat((current + "/mapa.bin").c_str(), &heights) != 0 || heights.st_size != 2 * w * h)
-            return unusable("mapa.bin is not a heightmap of " + std::to_string(w) + " x " + std::to_string(h) + " samples");
         const std::string png = readAll(current + "/terrain.png");
         LayersTextures::checkPng(png);
         Ogre::Image image;
         Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(const_cast<char*>(png.data()), png.size(), false, true));
         image.load(stream, "png");
+        struct stat heights;
+        const long long expected = 2LL * image.getWidth() * image.getHeight();
+        if (::stat((current + "/mapa.bin").c_str(), &heights) != 0 || heights.st_size != expected)
+            return unusable("mapa.bin is not a heightmap of " + std::to_string(image.getWidth()) + " x " +
+                            std::to_string(image.getHeight()) + " samples, the size of its terrain.png");
         TiXmlDocument doc;
         doc.Parse(readAll(current + "/" + SCENE_FILE).c_str());
         if (doc.Error() || !doc.RootElement() || std::string(doc.RootElement()->Value()) != "scene")

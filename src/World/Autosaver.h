@@ -46,10 +46,9 @@ public:
         std::string folder;
     };
 
-    // `media` is the folder the world is saved to; the heightmap is `w` x `h` samples. The user's
-    // folder for this world comes from `stateHome` (empty: $XDG_STATE_HOME, else ~/.local/state).
-    Autosaver(const std::string& media, double intervalSeconds, long w = 1000, long h = 1000,
-              const std::string& stateHome = std::string());
+    // `media` is the folder the world is saved to. The user's folder for this world comes from
+    // `stateHome` (empty: $XDG_STATE_HOME, else ~/.local/state).
+    Autosaver(const std::string& media, double intervalSeconds, const std::string& stateHome = std::string());
     // Waits for a write in progress.
     ~Autosaver();
     Autosaver(const Autosaver&) = delete;
@@ -132,7 +131,6 @@ private:
     std::string recoverFrom;
     std::string last;
     double seconds;
-    long w, h;
     bool recover;
     World* world;
     Ogre::DotSceneSaver* saver;

@@ -32,11 +32,21 @@ public:
         virtual void worldChanged(const Rect& samples, Data what) = 0;
     };
 
+    // A world has 50 to 16385 samples a side.
+    static const long MIN_SIDE = 50;
+    static const long MAX_SIDE = 16385;
+
     World();
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
+    // Reads a world from the resource group "General": the layer image `layersName`, whose
+    // dimensions are the world's size, and the heightmap `heightsName`, which must have 2 bytes a
+    // sample of that size. A file that cannot be read, a size out of range or a heightmap of
+    // another length raises the engine's exception with a message naming the files, their sizes
+    // and what to do; what was loaded before stays.
+    void load(const std::string& heightsName, const std::string& layersName);
     // Reads the heightmap `name` of w x h samples from the resource group "General"; a file that
     // cannot be read, or of another length, raises the engine's exception and keeps what was loaded.
     void loadHeights(const std::string& name, long w, long h);

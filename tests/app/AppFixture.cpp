@@ -20,6 +20,7 @@ void StartedApp::SetUp()
     std::filesystem::current_path(folder_->path());
     // The user's own folders (the autosave's fallback) stay inside the test's folder.
     ::setenv("XDG_STATE_HOME", (folder_->path() + "/state").c_str(), 1);
+    prepareWorld();
     // The engine log goes to "Ogre.log" only, not to the console.
     logs_ = std::make_unique<Ogre::LogManager>();
     logs_->createLog("Ogre.log", true, false, false);

@@ -13,12 +13,16 @@ public:
     bool configure() override;
     using BaseApplication::mLastStatistics;
     using BaseApplication::mPointerName;
+    using BaseApplication::mBrush;
 };
 
 class StartedApp : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Called with the working folder made and before the editor starts in it: a test may put a
+    // world of its own into its Media/.
+    virtual void prepareWorld() {}
 
     // Sends X key presses/releases or pointer moves to the render window and lets OIS read them.
     void xdotool(const std::string& args);

@@ -2,6 +2,7 @@
 
 #include "LayersTextures.h"
 #include "Terrain.h"
+#include "World.h"
 #include "WorldFilesHarness.h"
 
 #include <filesystem>
@@ -77,6 +78,55 @@ TEST_F(WorldFilesTest, UnreadableWorldFilesNameTheFileAndTheWayBack)
         const std::string text = e.getDescription();
         EXPECT_NE(text.find("heightmap"), std::string::npos) << text;
         EXPECT_NE(text.find("missing-heights.bin"), std::string::npos) << text;
+    }
+}
+
+// A world's size is its layer image's: a world of any size from 50 to 16385 samples a side opens,
+// and files that do not fit each other, or a size out of range, are refused naming both files,
+// their sizes and what to do; what was loaded before stays.
+TEST_F(WorldFilesTest, TheWorldTakesItsSizeFromTheLayerImageAndRefusesFilesThatDoNotFit)
+{
+    auto layerImage = [&](const std::string& name, Ogre::uint32 w, Ogre::uint32 h) {
+        Ogre::Image image(Ogre::PF_BYTE_RGB, w, h);
+        image.setTo(Ogre::ColourValue(1, 0, 0));
+        write(name, image.encode("png")->getAsString());
+    };
+    layerImage("wide.png", 1537, 731);
+    write("wide.bin", std::string(2 * 1537 * 731, '\x05'));
+    World world;
+    world.load("wide.bin", "wide.png");
+    EXPECT_EQ(world.width(), 1537);
+    EXPECT_EQ(world.height(), 731);
+    EXPECT_EQ(world.terrain()->getPixel(1536, 730), 0x0505);
+
+    struct Case {
+        const char* heights;
+        std::string heightBytes;
+        const char* layers;
+        Ogre::uint32 w, h;
+        std::vector<std::string> said;
+    };
+    const std::vector<Case> cases = {
+        {"short.bin", std::string(2 * 1537 * 731 - 2, '\0'), "wide.png", 1537, 731,
+         {"short.bin", "has 2247092 bytes", "wide.png", "1537 x 731", "2247094"}},
+        {"square.bin", std::string(2000000, '\0'), "wide.png", 1537, 731,
+         {"square.bin", "2000000 bytes", "another world"}},
+        {"wide.bin", "", "tiny.png", 49, 60, {"tiny.png", "49 x 60 pixels", "50 to 16385 samples a side"}},
+    };
+    for (const Case& c : cases) {
+        if (!c.heightBytes.empty())
+            write(c.heights, c.heightBytes);
+        if (std::string(c.layers) != "wide.png")
+            layerImage(c.layers, c.w, c.h);
+        try {
+            world.load(c.heights, c.layers);
+            ADD_FAILURE() << c.heights << " with " << c.layers << " loaded";
+        } catch (const Ogre::Exception& e) {
+            for (const std::string& part : c.said)
+                EXPECT_NE(e.getDescription().find(part), std::string::npos) << part << " not in: " << e.getDescription();
+        }
+        EXPECT_EQ(world.width(), 1537) << "the world loaded before stays";
+        EXPECT_EQ(readFile(folder_ + "/wide.bin").size(), 2u * 1537 * 731) << "nothing is written";
     }
 }
 

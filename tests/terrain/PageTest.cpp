@@ -44,7 +44,9 @@ protected:
 
     // Vertex heights in vertex order; the position element may live in its own buffer once the
     // mesh has been prepared for shadow volumes.
-    std::vector<float> vertexHeights(Strona* page)
+    std::vector<float> vertexHeights(Strona* page) { return vertexCoordinate(page, 1); }
+    // One coordinate (0 x, 1 y, 2 z) of every vertex, in the page's own space.
+    std::vector<float> vertexCoordinate(Strona* page, int axis)
     {
         Ogre::VertexData* data = page->p0->getMesh()->sharedVertexData;
         const Ogre::VertexElement* pos = data->vertexDeclaration->findElementBySemantic(Ogre::VES_POSITION);
@@ -54,7 +56,7 @@ protected:
         std::vector<float> heights;
         for (size_t i = 0; i < data->vertexCount; ++i) {
             float y;
-            std::memcpy(&y, raw.data() + i * buffer->getVertexSize() + pos->getOffset() + 4, 4);
+            std::memcpy(&y, raw.data() + i * buffer->getVertexSize() + pos->getOffset() + 4 * axis, 4);
             heights.push_back(y);
         }
         return heights;
@@ -144,17 +146,22 @@ TEST_F(Page, VerticesReadTheHeightmapEveryThreeAndAnEighthSamples)
     EXPECT_EQ(vertexHeights(page)[8 * 17 + 8], 1234);
 }
 
-TEST_F(Page, VerticesBeyondTheHighEdgeKeepTheirHeight)
+// The last vertex column of a page at the map's high edge lies beyond the map (column 1000): it
+// folds onto the edge (column 999) at the edge's height, so the page ends where the map does
+// instead of dropping to height 0.
+TEST_F(Page, VerticesBeyondTheHighEdgeFoldOntoIt)
 {
     for (long y = 0; y < 1000; ++y)
         for (long x = 950; x < 1000; ++x)
             terrain->setPixel(x, y, 300);
     Strona* page = makePage(9, 0);
     const std::vector<float> heights = vertexHeights(page);
+    const std::vector<float> xs = vertexCoordinate(page, 0);
     for (int row = 0; row < 17; ++row) {
-        EXPECT_EQ(heights[row * 17 + 0], 0) << row;  // column 1000: outside the map
-        for (int col = 1; col < 17; ++col)
+        for (int col = 0; col < 17; ++col)
             EXPECT_EQ(heights[row * 17 + col], 300) << row << "," << col;
+        EXPECT_EQ(xs[row * 17 + 0], (999 - 950) * 20 - 500) << row << ": column 1000 folds onto column 999";
+        EXPECT_EQ(xs[row * 17 + 1], 15 * 1000.0f / 16 - 500) << row << ": the coarse grid's next line stays";
     }
     EXPECT_EQ(page->p0->getMesh()->getBounds().getMaximum().y, 300);
 }
@@ -257,16 +264,21 @@ TEST_F(Page, BlendTextureIsThePagesSquareOfTheLayerMap)
     Ogre::Image crop = layers->getCropImage(350, 600, 50, 50);
     EXPECT_EQ(std::memcmp(pixels.getData(), crop.getData(), 50 * 50 * 3), 0);
 
-    // With a layer map smaller than the heightmap the high-edge square does not fit, and the
-    // whole map becomes the page's weights.
+    // A square that reaches past the layer map's edges keeps its size: the pixels beyond repeat
+    // the edge's (not the whole map as one page's weights).
     layers->map = layers->getCropImage(0, 0, 980, 990);
     Strona* edge = makePage(9, 9);
-    Ogre::TexturePtr whole =
+    Ogre::TexturePtr clamped =
         Ogre::TextureManager::getSingleton().getByName("AlphaBlendTexture" + edge->ob->id, "General");
-    ASSERT_TRUE(whole);
-    EXPECT_EQ(whole->getWidth(), 980u);
-    EXPECT_EQ(whole->getHeight(), 990u);
+    ASSERT_TRUE(clamped);
+    EXPECT_EQ(clamped->getWidth(), 50u);
+    EXPECT_EQ(clamped->getHeight(), 50u);
     EXPECT_TRUE(edge->mat);
+    const Ogre::Image edgePixels = readTexture(clamped);
+    const Ogre::Image expected = MyImage::clampedCrop(layers->map, 950, 950, 50, 50);
+    EXPECT_EQ(std::memcmp(edgePixels.getData(), expected.getData(), 50 * 50 * 3), 0);
+    EXPECT_EQ(std::memcmp(expected.getData() + (49 * 50 + 49) * 3, layers->map.getData() + (989 * 980 + 979) * 3, 3), 0)
+        << "the corner beyond the map repeats the map's corner";
 }
 
 TEST_F(Page, RebuildsKeepOneMaterialAndOneTextureAndFlatMemory)

@@ -9,4 +9,7 @@ public:
     // source's pixel format. When the rectangle does not fit inside the source, a copy of the
     // whole source comes back instead.
     Ogre::Image cropImage(const Ogre::Image* source, size_t offsetX, size_t offsetY, size_t width, size_t height);
+    // The rectangle (x, y, width, height) of `source`, which may reach past its edges: pixels
+    // beyond an edge repeat the edge's (the square of a page at the world's edge).
+    static Ogre::Image clampedCrop(const Ogre::Image& source, long x, long y, size_t width, size_t height);
 };

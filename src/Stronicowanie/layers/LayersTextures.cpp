@@ -11,9 +11,9 @@
 
 namespace {
 
-// The layer image lies on the heightmap's grid (1000 x 1000); anything far larger is not one,
-// and decoding it would take gigabytes.
-const Ogre::uint32 MAX_LAYER_SIDE = 4096;
+// The layer image lies on the heightmap's grid, at most 16385 samples a side; anything larger
+// is not one, and decoding it would take many gigabytes.
+const Ogre::uint32 MAX_LAYER_SIDE = 16385;
 
 Ogre::uint32 bigEndian32(const std::string& bytes, size_t at)
 {

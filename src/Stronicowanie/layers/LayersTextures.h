@@ -30,7 +30,7 @@ public:
     void load(const std::string& bytes);
 
     // Refuses a PNG whose chunks claim more bytes than the file has, or whose size is not a
-    // layer image's (0, or more than 4096 pixels a side), before the codec sees it.
+    // layer image's (0, or more than 16385 pixels a side), before the codec sees it.
     static void checkPng(const std::string& bytes);
 
     std::string name;
