@@ -1,5 +1,6 @@
 // worldtool as a user runs it: real world folders, real files, PNGs made and read by ImageMagick
 // (another program's encoder and decoder), the tool's standard output, error and exit status.
+// The fixture's world is the default one, 1000 x 1000 (its terrain.png gives its size).
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <sstream>
@@ -65,6 +67,28 @@ std::string samples16(const std::vector<std::uint16_t>& v, bool bigEndian)
     }
     return b;
 }
+
+// Width, height, bit depth and colour type from a PNG's header (all 0 when it has none).
+std::vector<int> pngHeader(const fs::path& png)
+{
+    const std::string b = readFile(png);
+    if (b.size() < 26 || b.compare(1, 3, "PNG") != 0 || b.compare(12, 4, "IHDR") != 0)
+        return {0, 0, 0, 0};
+    auto be32 = [&](std::size_t at) {
+        return int(std::uint32_t(std::uint8_t(b[at])) << 24 | std::uint32_t(std::uint8_t(b[at + 1])) << 16 |
+                   std::uint32_t(std::uint8_t(b[at + 2])) << 8 | std::uint32_t(std::uint8_t(b[at + 3])));
+    };
+    return {be32(16), be32(20), std::uint8_t(b[24]), std::uint8_t(b[25])};
+}
+
+// File values onto world heights as the tool's options describe: `lowest`..`highest` onto
+// `low`..`high`, rounded to the nearest.
+int mapped(double value, double lowest, double highest, double low, double high)
+{
+    return int(std::lround(low + (value - lowest) * (high - low) / (highest - lowest)));
+}
+
+const fs::path defaultScene = fs::path(PROJECT_SOURCE_DIR) / "media" / "seed" / "scene.xml";
 
 struct ToolRun {
     int status;
@@ -139,6 +163,22 @@ protected:
         ASSERT_TRUE(run.err.empty()) << run.err;
     }
     std::vector<std::int16_t> worldHeights() { return heightsOf(readFile(map())); }
+    // Runs "worldtool new WORLD ARGS"; fails the test when it fails.
+    void newWorld(const fs::path& world, const std::string& args)
+    {
+        const ToolRun run = tool("new " + q(world) + " " + args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(run.err.empty()) << run.err;
+    }
+    // The names in a folder, sorted.
+    std::vector<std::string> names(const fs::path& folder)
+    {
+        std::vector<std::string> found;
+        for (const auto& e : fs::directory_iterator(folder))
+            found.push_back(e.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    }
 
     fs::path dir_;
     fs::path world_;
@@ -240,8 +280,10 @@ TEST_F(WorldTool, BadInputIsReportedAndChangesNothing)
     writeFile(file("odd.raw"), std::string(199, '\0'));
     writeFile(file("ok.raw"), std::string(200, '\0'));
     writeFile(file("heights.tif"), std::string(200, '\0'));
+    makePng(file("small.png"), 40, 40, std::vector<std::uint16_t>(1600, 7), 16);
     fs::create_directories(dir_ / "empty");
     const std::string w = q(world_);
+    const std::string fresh = q(dir_ / "fresh");
 
     struct Case {
         std::string args;
@@ -271,7 +313,34 @@ TEST_F(WorldTool, BadInputIsReportedAndChangesNothing)
         {"export-height " + w + " " + q(file("out.raw")) + " --range -10 10", {"out.raw", "PNG output only"}},
         {"export-height " + w + " " + q(file("out.bmp")), {"out.bmp", ".png or .raw"}},
         {"export-height " + w + " " + q(dir_ / "no-folder" / "out.png"), {"no-folder/out.png"}},
+        {"import-height " + w + " " + q(file("good.png")) + " --range 0 10 --fit 0 10", {"--range or --fit"}},
+        {"import-height " + w + " " + q(file("good.png")) + " --fit 7 7", {"--fit 7 7", "LOW must be below HIGH"}},
+        {"export-height " + w + " " + q(file("out.png")) + " --fit 0 10", {"--fit", "import-height"}},
         {"frobnicate " + w + " " + q(file("good.png")), {"unknown command", "usage"}},
+        // new: sizes outside the limits, files that cannot be a world, options that do not fit.
+        {"new " + fresh + " --size 49x100", {"--size 49x100", "50 to 16385 samples a side"}},
+        {"new " + fresh + " --size 100x16386", {"--size 100x16386", "50 to 16385 samples a side"}},
+        {"new " + fresh + " --size 0x0", {"--size 0x0", "50 to 16385"}},
+        {"new " + fresh + " --size 100by100", {"--size", "100by100"}},
+        {"new " + fresh, {"--size", "--from", "usage"}},
+        {"new " + fresh + " --size 100x100 --height 40000", {"--height", "40000"}},
+        {"new " + fresh + " --size 100x100 --fit 0 10", {"--from"}},
+        {"new " + fresh + " --from " + q(file("good.png")) + " --height 3", {"--height", "flat"}},
+        {"new " + fresh + " --from " + q(file("text.png")), {"text.png", "not a PNG image"}},
+        {"new " + fresh + " --from " + q(file("colour.png")), {"colour.png", "RGB colour", "greyscale"}},
+        {"new " + fresh + " --from " + q(file("cut.png")), {"cut.png", "damaged"}},
+        {"new " + fresh + " --from " + q(file("missing.png")), {"missing.png", "No such file"}},
+        {"new " + fresh + " --from " + q(file("ok.raw")), {"ok.raw", "--size", "--format"}},
+        {"new " + fresh + " --from " + q(file("ok.raw")) + " --size 50x50 --format s16le",
+         {"ok.raw", "200 bytes", "50x50", "5000"}},
+        {"new " + fresh + " --from " + q(file("small.png")), {"small.png", "40 x 40", "50 to 16385", "import-height"}},
+        {"new " + fresh + " --from " + q(file("small.png")) + " --size 40x40 --format s16le", {"--size 40x40", "50 to"}},
+        {"new " + fresh + " --from " + q(file("small.png")) + " --range 0 10 --fit 0 10", {"--range or --fit"}},
+        {"new " + fresh + " --from " + q(file("small.png")) + " --fit 5 5", {"--fit 5 5", "LOW must be below HIGH"}},
+        {"new " + fresh + " --from " + q(file("heights.tif")), {"heights.tif", ".png or .raw"}},
+        {"new " + w + " --size 100x100", {"world", "already holds a world", "Media/mapa.bin", "--force"}},
+        {"new " + q(dir_ / "nowhere" / "world") + " --size 100x100", {"nowhere", "no such folder"}},
+        {"new " + q(file("good.png")) + " --size 100x100", {"good.png", "is a file"}},
     };
 
     const std::string map0 = readFile(map());
@@ -297,11 +366,44 @@ TEST_F(WorldTool, BadInputIsReportedAndChangesNothing)
         EXPECT_EQ(listing(), files0);
     }
 
-    // A heightmap of the wrong size is refused by export too.
-    writeFile(map(), std::string(1000, '\0'));
-    const ToolRun run = tool("export-height " + w + " " + q(file("out.png")));
-    EXPECT_NE(run.status, 0);
-    EXPECT_NE(run.err.find("mapa.bin: is 1000 bytes"), std::string::npos) << run.err;
+    // A world whose files do not agree on its size, or whose size cannot be read: export and import
+    // refuse it, naming the files and their sizes, and change nothing.
+    shell("convert -size 40x40 xc:red -define png:color-type=2 " + q(file("layers40.png")));
+    shell("convert -size 1537x731 xc:red -define png:color-type=2 " + q(file("layers1537.png")));
+    struct World {
+        const char* name;
+        std::string map;     // mapa.bin's bytes ("" for none)
+        fs::path layers;     // the terrain.png to put in ("" for none)
+        std::vector<std::string> message;
+    };
+    const fs::path seedLayers = fs::path(MEDIA_BUILD_DIR) / "seed" / "terrain.png";
+    const std::vector<World> worlds = {
+        {"short heightmap", std::string(1000, '\0'), seedLayers,
+         {"mapa.bin: is 1000 bytes", "terrain.png", "1000 x 1000", "2000000"}},
+        {"heightmap of another size", map0, file("layers1537.png"),
+         {"mapa.bin: is 2000000 bytes", "terrain.png is 1537 x 731", "2247094"}},
+        {"no layer image", map0, "", {"terrain.png", "No such file", "size"}},
+        {"layer image not a PNG", map0, file("text.png"), {"terrain.png", "not a PNG image"}},
+        {"layer image too small", map0, file("layers40.png"), {"terrain.png", "40 x 40", "50 to 16385"}},
+    };
+    for (const World& world : worlds) {
+        SCOPED_TRACE(world.name);
+        writeFile(map(), world.map);
+        fs::remove(world_ / "Media" / "terrain.png");
+        if (!world.layers.empty())
+            fs::copy_file(world.layers, world_ / "Media" / "terrain.png");
+        const std::vector<std::string> before = listing();
+        for (const std::string& args : {"export-height " + w + " " + q(file("out.png")),
+                                        "import-height " + w + " " + q(file("good.png"))}) {
+            SCOPED_TRACE(args);
+            const ToolRun run = tool(args);
+            EXPECT_NE(run.status, 0);
+            for (const std::string& piece : world.message)
+                EXPECT_NE(run.err.find(piece), std::string::npos) << "missing '" << piece << "' in: " << run.err;
+            EXPECT_TRUE(readFile(map()) == world.map);
+            EXPECT_EQ(listing(), before);
+        }
+    }
     EXPECT_FALSE(fs::exists(file("out.png")));
 }
 
@@ -331,10 +433,10 @@ TEST_F(WorldTool, ImportKeepsThePreviousMapAndLeavesTheLayerImageAlone)
     EXPECT_EQ(names, (std::vector<std::string>{"mapa.bin", "mapa.bin.bak", "terrain.png"}));
 }
 
-// Images of another size are resampled bilinearly onto the 1000 x 1000 grid with their corner
+// Images of another size are resampled onto the world's 1000 x 1000 grid with their corner
 // samples on the world's corners: a 2 x 2 image gives exact corners and a bilinear surface in
-// between, a 1999-wide ramp lands every other sample, a 500-wide ramp is interpolated linearly,
-// and a 1 x 1 image fills the world.
+// between, a 1999-wide ramp (shrunk, so averaged, which keeps a ramp straight) lands on every
+// other sample, a 500-wide ramp is interpolated linearly, and a 1 x 1 image fills the world.
 TEST_F(WorldTool, OtherSizesAreResampledBilinearly)
 {
     // 2 x 2 raw signed: heights as they are (default range is the whole signed range).
@@ -449,6 +551,335 @@ TEST_F(WorldTool, RawFormatsReadTheirByteOrderAndSign)
         EXPECT_EQ(h[666], c.heights[2]);
         EXPECT_EQ(h[999], c.heights[3]);
         EXPECT_EQ(h[999 * side + 333], c.heights[1]);
+    }
+}
+
+// new --size: a flat world of any size within the limits, square or not, sides not multiples of 50
+// or the largest: mapa.bin holds width x height samples all at --height (default 0), terrain.png
+// is an 8-bit RGB image of that size all on the first layer (red 255, green and blue 0), scene.xml
+// is the default scene, and nothing else is left beside them.
+TEST_F(WorldTool, NewMakesAFlatWorldOfTheSizeAsked)
+{
+    struct Case {
+        int width;
+        int height;
+        std::string heightOption;
+        int expected;
+        bool decodePixels;  // ImageMagick here decodes no side above 16384
+    };
+    const std::vector<Case> cases = {
+        {1537, 731, "--height 250", 250, true},
+        {50, 50, "", 0, true},
+        {50, 16385, "--height -32768", -32768, false},
+        {16385, 50, "--height 32767", 32767, false},
+    };
+    const std::string scene = readFile(defaultScene);
+    ASSERT_FALSE(scene.empty());
+    for (const Case& c : cases) {
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        SCOPED_TRACE(size);
+        const fs::path world = dir_ / ("flat-" + size);
+        newWorld(world, "--size " + size + " " + c.heightOption);
+
+        const std::vector<std::int16_t> h = heightsOf(readFile(world / "Media" / "mapa.bin"));
+        EXPECT_EQ(fs::file_size(world / "Media" / "mapa.bin"), 2u * c.width * c.height);
+        EXPECT_EQ(std::count(h.begin(), h.end(), c.expected), std::ptrdiff_t(h.size()));
+        const fs::path layers = world / "Media" / "terrain.png";
+        EXPECT_EQ(pngHeader(layers), (std::vector<int>{c.width, c.height, 8, 2}));
+        if (c.decodePixels) {
+            shell("convert " + q(layers) + " -depth 8 rgb:" + q(dir_ / "pixels.rgb"));
+            const std::string rgb = readFile(dir_ / "pixels.rgb");
+            ASSERT_EQ(rgb.size(), 3u * c.width * c.height);
+            std::size_t red = 0;
+            for (std::size_t i = 0; i < rgb.size(); i += 3)
+                red += rgb[i] == '\xff' && rgb[i + 1] == 0 && rgb[i + 2] == 0;
+            EXPECT_EQ(red, std::size_t(c.width) * c.height);
+        }
+        EXPECT_TRUE(readFile(world / "Media" / "scene.xml") == scene);
+        EXPECT_EQ(names(world), std::vector<std::string>{"Media"});
+        EXPECT_EQ(names(world / "Media"), (std::vector<std::string>{"mapa.bin", "scene.xml", "terrain.png"}));
+    }
+    // No temporary folder left beside the worlds.
+    for (const std::string& name : names(dir_))
+        EXPECT_EQ(name.find(".new-"), std::string::npos) << name;
+}
+
+// new --from: a world of the file's own size, every sample the file's sample mapped as import maps
+// it (the format's range onto --range, or the file's own lowest..highest onto --fit), from raw
+// files and 8 and 16-bit PNGs; import-height --fit into a world of the same size gives the same map.
+TEST_F(WorldTool, NewFromAFileKeepsEverySample)
+{
+    std::mt19937 random(7);
+    auto samples = [&](int w, int h, int lowest, int highest) {
+        std::uniform_int_distribution<int> any(lowest, highest);
+        std::vector<std::uint16_t> v(std::size_t(w) * h);
+        for (auto& x : v)
+            x = std::uint16_t(any(random));
+        v[0] = std::uint16_t(lowest);
+        v[v.size() / 2] = std::uint16_t(highest);
+        return v;
+    };
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        std::vector<std::uint16_t> values;
+        std::string kind;  // "s16le", "u16be", "u16le" (raw), "png16" or "png8"
+        std::string options;
+        std::function<int(double)> toHeight;  // the world height of a file value
+    };
+    const std::vector<Case> cases = {
+        {"raw signed, heights as they are", 1025, 1025, samples(1025, 1025, 0, 65535), "s16le", "",
+         [](double v) { return int(std::int16_t(std::uint16_t(v))); }},
+        {"raw unsigned big-endian, --range", 1025, 1025, samples(1025, 1025, 0, 65535), "u16be",
+         "--range -200 1800",
+         [](double v) { return mapped(v, 0, 65535, -200, 1800); }},
+        {"16-bit PNG, --range", 61, 73, samples(61, 73, 0, 65535), "png16", "--range -4000 9000",
+         [](double v) { return mapped(v, 0, 65535, -4000, 9000); }},
+        {"8-bit PNG, whole signed range", 61, 73, samples(61, 73, 0, 255), "png8", "",
+         [](double v) { return mapped(v, 0, 255, -32768, 32767); }},
+        {"a map of 0..16243 fitted", 61, 73, samples(61, 73, 0, 16243), "u16le", "--fit -100 900",
+         [](double v) { return mapped(v, 0, 16243, -100, 900); }},
+        {"the same in a PNG, fitted", 61, 73, samples(61, 73, 0, 16243), "png16", "--fit 0 32767",
+         [](double v) { return mapped(v, 0, 16243, 0, 32767); }},
+        {"a file of one value fitted", 50, 50, std::vector<std::uint16_t>(2500, 1234), "png16", "--fit 10 20",
+         [](double) { return 10; }},
+    };
+    const std::string scene = readFile(defaultScene);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path in;
+        std::string fileOptions;
+        if (c.kind.rfind("png", 0) == 0) {
+            in = file("in" + std::to_string(n) + ".png");
+            const int bits = c.kind == "png8" ? 8 : 16;
+            std::vector<std::uint16_t> scaled = c.values;
+            if (bits == 8)
+                for (auto& v : scaled)
+                    v = std::uint16_t(v * 257);
+            makePng(in, c.width, c.height, scaled, bits);
+        } else {
+            in = file("in" + std::to_string(n) + ".raw");
+            writeFile(in, samples16(c.values, c.kind[3] == 'b'));
+            fileOptions =
+                " --size " + std::to_string(c.width) + "x" + std::to_string(c.height) + " --format " + c.kind;
+        }
+        const fs::path world = dir_ / ("from" + std::to_string(n++));
+        newWorld(world, "--from " + q(in) + fileOptions + " " + c.options);
+
+        std::vector<std::int16_t> expected(c.values.size());
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            expected[i] = std::int16_t(c.toHeight(c.values[i]));
+        const std::string made = readFile(world / "Media" / "mapa.bin");
+        EXPECT_TRUE(made == bytesOf(expected)) << "mapa.bin is not the file's samples mapped";
+        EXPECT_EQ(pngHeader(world / "Media" / "terrain.png"), (std::vector<int>{c.width, c.height, 8, 2}));
+        EXPECT_TRUE(readFile(world / "Media" / "scene.xml") == scene);
+        if (c.options.rfind("--fit", 0) == 0 && c.values[0] != c.values[1]) {
+            const std::vector<std::int16_t> h = heightsOf(made);
+            const auto [low, high] = std::minmax_element(h.begin(), h.end());
+            EXPECT_EQ(*low, c.toHeight(0)) << "the file's lowest sample is not LOW";
+            EXPECT_EQ(*high, c.toHeight(16243)) << "the file's highest sample is not HIGH";
+
+            const fs::path same = dir_ / ("same" + std::to_string(n));
+            newWorld(same, "--size " + std::to_string(c.width) + "x" + std::to_string(c.height));
+            const ToolRun run = tool("import-height " + q(same) + " " + q(in) + fileOptions + " " + c.options);
+            ASSERT_EQ(run.status, 0) << run.err;
+            EXPECT_TRUE(readFile(same / "Media" / "mapa.bin") == made) << "import-height --fit maps otherwise";
+        }
+    }
+}
+
+// new refuses a folder whose Media/ holds any of a world's files unless --force, which replaces
+// all three and keeps each old one as .bak; a folder that is missing, empty, holds other things,
+// or has an empty Media/ gets the world whole, with no temporary left.
+TEST_F(WorldTool, NewRefusesAWorldUnlessForcedAndReplacesItKeepingBackups)
+{
+    const fs::path world = dir_ / "w";
+    newWorld(world, "--size 60x70 --height 5");
+    const fs::path media = world / "Media";
+    const std::string map0 = readFile(media / "mapa.bin");
+    const std::string layers0 = readFile(media / "terrain.png");
+    const std::string scene0 = readFile(media / "scene.xml");
+
+    ToolRun run = tool("new " + q(world) + " --size 80x90 --height 9");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("already holds a world"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("--force"), std::string::npos) << run.err;
+    EXPECT_TRUE(readFile(media / "mapa.bin") == map0);
+    EXPECT_EQ(names(media), (std::vector<std::string>{"mapa.bin", "scene.xml", "terrain.png"}));
+
+    newWorld(world, "--size 80x90 --height 9 --force");
+    EXPECT_EQ(heightsOf(readFile(media / "mapa.bin")), std::vector<std::int16_t>(80 * 90, 9));
+    EXPECT_EQ(pngHeader(media / "terrain.png"), (std::vector<int>{80, 90, 8, 2}));
+    EXPECT_TRUE(readFile(media / "mapa.bin.bak") == map0);
+    EXPECT_TRUE(readFile(media / "terrain.png.bak") == layers0);
+    EXPECT_TRUE(readFile(media / "scene.xml.bak") == scene0);
+    EXPECT_EQ(names(media), (std::vector<std::string>{"mapa.bin", "mapa.bin.bak", "scene.xml", "scene.xml.bak",
+                                                      "terrain.png", "terrain.png.bak"}));
+
+    // Any one of the three files makes a world that is not overwritten without --force.
+    for (const char* only : {"mapa.bin", "terrain.png", "scene.xml"}) {
+        SCOPED_TRACE(only);
+        const fs::path part = dir_ / (std::string("part-") + only);
+        fs::create_directories(part / "Media");
+        writeFile(part / "Media" / only, "kept");
+        run = tool("new " + q(part) + " --size 100x100");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(std::string("Media/") + only), std::string::npos) << run.err;
+        EXPECT_EQ(names(part / "Media"), std::vector<std::string>{only});
+    }
+
+    struct Target {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        std::vector<std::string> entries;  // the folder's own entries after new
+    };
+    const std::vector<Target> targets = {
+        {"missing", [](const fs::path&) {}, {"Media"}},
+        {"empty folder", [](const fs::path& p) { fs::create_directories(p); }, {"Media"}},
+        {"folder with notes", [](const fs::path& p) {
+             fs::create_directories(p);
+             writeFile(p / "notes.txt", "n");
+         }, {"Media", "notes.txt"}},
+        {"empty Media/", [](const fs::path& p) { fs::create_directories(p / "Media"); }, {"Media"}},
+        {"Media/ with other files", [](const fs::path& p) {
+             fs::create_directories(p / "Media");
+             writeFile(p / "Media" / "notes.txt", "n");
+         }, {"Media"}},
+    };
+    for (const Target& t : targets) {
+        SCOPED_TRACE(t.name);
+        const fs::path place = dir_ / "targets";
+        fs::remove_all(place);
+        fs::create_directories(place);
+        const fs::path target = place / "world";
+        t.make(target);
+        newWorld(fs::path(target.string() + "/"), "--size 100x50");
+        EXPECT_EQ(names(place), std::vector<std::string>{"world"});
+        EXPECT_EQ(names(target), t.entries);
+        EXPECT_EQ(fs::file_size(target / "Media" / "mapa.bin"), 2u * 100 * 50);
+        EXPECT_EQ(pngHeader(target / "Media" / "terrain.png"), (std::vector<int>{100, 50, 8, 2}));
+        EXPECT_TRUE(fs::exists(target / "Media" / "scene.xml"));
+    }
+}
+
+// Shrinking filters: a 4097 x 4097 file whose ripple of period 8 is finer than a 1000 x 1000 world
+// can hold comes out smooth (picking samples turned it into bands of its whole amplitude), while a
+// ramp and a broad hill are reproduced within the rounding, and the corners stay the file's corners.
+TEST_F(WorldTool, ShrinkingSmoothsAwayRipplesAndKeepsSmoothShapes)
+{
+    constexpr int n = 4097;
+    constexpr double amplitude = 4000, pi = 3.14159265358979323846;
+    const double step = double(n - 1) / (side - 1);
+    struct Case {
+        const char* name;
+        std::function<double(double, double)> surface;  // file value at (x, y), in source samples
+        double tolerance;  // of each world sample from the surface at its position; 0: the ripple's checks
+    };
+    const std::vector<Case> cases = {
+        {"ripple of period 8", [&](double x, double y) {
+             return 32768 + amplitude * (std::sin(2 * pi * x / 8 + 0.3) + std::sin(2 * pi * y / 8 + 1.1));
+         }, 0},
+        {"ramp", [](double x, double) { return 16000 + 8 * x; }, 0.5},
+        {"broad hill", [&](double x, double y) {
+             return 30000 + 3000 * std::sin(2 * pi * x / (n - 1)) * std::cos(3 * pi * y / (n - 1));
+         }, 1.0},  // the file's own rounding to whole values and the world's
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint16_t> values(std::size_t(n) * n);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x)
+                values[std::size_t(y) * n + x] = std::uint16_t(std::lround(c.surface(x, y)));
+        writeFile(file("big.raw"), samples16(values, false));
+        importHeights(q(file("big.raw")) + " --size 4097x4097 --format u16le");
+        const std::vector<std::int16_t> h = worldHeights();
+        ASSERT_EQ(h.size(), std::size_t(side) * side);
+        for (auto [x, y] : {std::pair{0, 0}, {side - 1, 0}, {0, side - 1}, {side - 1, side - 1}})
+            EXPECT_EQ(h[std::size_t(y) * side + x], values[std::size_t(y * (n - 1) / (side - 1)) * n +
+                                                           std::size_t(x * (n - 1) / (side - 1))] - 32768);
+        if (c.tolerance == 0) {
+            // Inside the border (the border samples are the file's own): the mean and spread.
+            double sum = 0, squares = 0, count = 0;
+            for (int y = 1; y < side - 1; ++y)
+                for (int x = 1; x < side - 1; ++x) {
+                    const double v = h[std::size_t(y) * side + x];
+                    sum += v;
+                    squares += v * v;
+                    ++count;
+                }
+            const double mean = sum / count, deviation = std::sqrt(squares / count - mean * mean);
+            EXPECT_NEAR(mean, 0, 5);
+            EXPECT_LT(deviation, amplitude / 20) << "the ripple folded into bands";
+        } else {
+            double worst = 0;
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x)
+                    worst = std::max(worst, std::abs(h[std::size_t(y) * side + x] -
+                                                     (c.surface(x * step, y * step) - 32768)));
+            EXPECT_LE(worst, c.tolerance);
+        }
+    }
+}
+
+// A world of another size and shape: import resamples to the world's own size (growing, shrinking,
+// and both at once along different axes, a bilinear surface reproduced), export writes and prints
+// that size, and the round trip through both formats gives the map back byte for byte.
+TEST_F(WorldTool, AWorldOfItsOwnSizeIsImportedAndExportedAtThatSize)
+{
+    constexpr int w = 1537, h = 731;
+    const fs::path world = dir_ / "wide";
+    newWorld(world, "--size 1537x731");
+    const fs::path worldMap = world / "Media" / "mapa.bin";
+    auto at = [&](const std::vector<std::int16_t>& m, int x, int y) { return int(m[std::size_t(y) * w + x]); };
+
+    // Corners of a 2 x 2 file on the corners, a bilinear surface between them.
+    writeFile(file("corners.raw"), bytesOf({-1000, 1000, 3000, -3000}));
+    ToolRun run = tool("import-height " + q(world) + " " + q(file("corners.raw")) + " --size 2x2 --format s16le");
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::int16_t> m = heightsOf(readFile(worldMap));
+    ASSERT_EQ(m.size(), std::size_t(w) * h);
+    for (int y : {0, 1, 365, 730})
+        for (int x : {0, 1, 768, 1000, 1536}) {
+            const double fx = x / double(w - 1), fy = y / double(h - 1);
+            const double top = -1000 + 2000 * fx, bottom = 3000 - 6000 * fx;
+            EXPECT_NEAR(at(m, x, y), top + (bottom - top) * fy, 0.5) << x << "," << y;
+        }
+
+    // 3001 x 400: shrunk along x, grown along y; a plane a + bx + cy comes through within rounding.
+    constexpr int fw = 3001, fh = 400;
+    std::vector<std::uint16_t> plane;
+    for (int y = 0; y < fh; ++y)
+        for (int x = 0; x < fw; ++x)
+            plane.push_back(std::uint16_t(1000 + 10 * x + 37 * y));
+    writeFile(file("plane.raw"), samples16(plane, true));
+    run = tool("import-height " + q(world) + " " + q(file("plane.raw")) + " --size 3001x400 --format u16be");
+    ASSERT_EQ(run.status, 0) << run.err;
+    m = heightsOf(readFile(worldMap));
+    for (int y = 0; y < h; y += 10)
+        for (int x = 0; x < w; x += 7) {
+            const double sx = x * double(fw - 1) / (w - 1), sy = y * double(fh - 1) / (h - 1);
+            EXPECT_NEAR(at(m, x, y), 1000 + 10 * sx + 37 * sy - 32768, 0.5) << x << "," << y;
+        }
+
+    const std::string before = readFile(worldMap);
+    run = tool("export-height " + q(world) + " " + q(file("wide.raw")));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "--size 1537x731 --format s16le --range -32768 32767\n");
+    EXPECT_TRUE(readFile(file("wide.raw")) == before);
+    run = tool("export-height " + q(world) + " " + q(file("wide.png")));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(pngHeader(file("wide.png")), (std::vector<int>{w, h, 16, 0}));
+    for (const char* name : {"wide.raw", "wide.png"}) {
+        SCOPED_TRACE(name);
+        const std::string options = std::string(name) == std::string("wide.raw")
+                                        ? "--size 1537x731 --format s16le --range -32768 32767"
+                                        : run.out.substr(0, run.out.size() - 1);
+        writeFile(worldMap, std::string(before.size(), '\x55'));
+        const ToolRun back = tool("import-height " + q(world) + " " + q(file(name)) + " " + options);
+        ASSERT_EQ(back.status, 0) << back.err;
+        EXPECT_TRUE(readFile(worldMap) == before) << "the round trip changed the map";
     }
 }
 

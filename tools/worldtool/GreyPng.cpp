@@ -1,4 +1,5 @@
 #include "GreyPng.h"
+#include "PngErrors.h"
 
 #include <png.h>
 
@@ -7,20 +8,6 @@
 #include <stdexcept>
 
 namespace {
-
-// libpng reports errors through longjmp; the message is kept here until the jump has landed.
-struct PngErrors {
-    char message[256] = "";
-};
-
-void onError(png_structp png, png_const_charp message)
-{
-    auto* errors = static_cast<PngErrors*>(png_get_error_ptr(png));
-    std::strncpy(errors->message, message, sizeof errors->message - 1);
-    png_longjmp(png, 1);
-}
-
-void onWarning(png_structp, png_const_charp) {}
 
 struct ReadCursor {
     const std::string* bytes;
@@ -100,7 +87,8 @@ GreyPng GreyPng::decode(const std::string& bytes, int maxSide)
         throw std::runtime_error("is not a PNG image");
 
     PngErrors errors;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &errors, onError, onWarning);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &errors, PngErrors::onError,
+                                             PngErrors::onWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
@@ -166,7 +154,8 @@ std::string GreyPng::encode16() const
         rows[static_cast<std::size_t>(y)] = pixels.data() + rowBytes * static_cast<std::size_t>(y);
 
     PngErrors errors;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, onError, onWarning);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, PngErrors::onError,
+                                              PngErrors::onWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);

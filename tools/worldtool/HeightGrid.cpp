@@ -16,6 +16,109 @@ long RangeMap::toHeight(double value) const
     return std::clamp(height, -32768L, 32767L);
 }
 
+namespace {
+
+// The source samples one result sample is made of, along one axis: `weights` for the samples
+// from `first` on.
+struct Taps {
+    int first = 0;
+    std::vector<double> weights;
+};
+
+// Result sample i of an axis that grows from n to m samples: the straight line between the two
+// source samples around its position.
+Taps linearTaps(int i, int n, int m)
+{
+    const double position = n > 1 && m > 1 ? double(i) * double(n - 1) / double(m - 1) : 0.0;
+    const int i0 = std::min(int(position), n - 1);
+    const double f = position - double(i0);
+    if (i0 == n - 1 || f == 0.0)
+        return {i0, {1.0}};
+    return {i0, {1.0 - f, f}};
+}
+
+// Result sample i of an axis that shrinks from n to m samples: the mean of the source, read
+// linearly between its samples, from the position of result sample i - 1 to that of i + 1. A
+// span two result samples wide cancels the finest wave the result can hold (two samples a period)
+// and weakens those around it, which would otherwise alias into long bands. The border samples
+// keep the source's: a span centred on them would reach outside the map.
+Taps averageTaps(int i, int n, int m)
+{
+    if (i == 0 || m < 2)
+        return {0, {1.0}};
+    if (i == m - 1)
+        return {n - 1, {1.0}};
+    const double step = double(n - 1) / double(m - 1);
+    const double from = double(i - 1) * step;
+    const double to = std::min(double(i + 1) * step, double(n - 1));
+    Taps taps;
+    taps.first = int(from);
+    const int last = std::min(int(std::ceil(to)), n - 1);
+    taps.weights.assign(std::size_t(last - taps.first + 1), 0.0);
+    // Over each source interval [j, j + 1] the surface is a straight line: its integral over the
+    // part [u, w] of the interval inside the span is (w - u) times its value at the part's middle.
+    double total = 0.0;
+    for (int j = taps.first; j < last; ++j) {
+        const double u = std::max(from, double(j));
+        const double w = std::min(to, double(j + 1));
+        if (w <= u)
+            continue;
+        const double middle = (u + w) / 2 - double(j);
+        taps.weights[std::size_t(j - taps.first)] += (w - u) * (1.0 - middle);
+        taps.weights[std::size_t(j + 1 - taps.first)] += (w - u) * middle;
+        total += w - u;
+    }
+    for (double& weight : taps.weights)
+        weight /= total;
+    return taps;
+}
+
+std::vector<Taps> axisTaps(int n, int m)
+{
+    std::vector<Taps> taps(static_cast<std::size_t>(m));
+    for (int i = 0; i < m; ++i)
+        taps[std::size_t(i)] = m > n ? linearTaps(i, n, m) : averageTaps(i, n, m);
+    return taps;
+}
+
+// Each of the `rows` rows of n samples resampled to taps.size() samples.
+std::vector<double> alongRows(const std::vector<double>& values, int n, int rows, const std::vector<Taps>& taps)
+{
+    const std::size_t m = taps.size();
+    std::vector<double> out(m * std::size_t(rows));
+    for (std::size_t y = 0; y < std::size_t(rows); ++y) {
+        const double* source = &values[y * std::size_t(n)];
+        double* target = &out[y * m];
+        for (std::size_t x = 0; x < m; ++x) {
+            double sum = 0.0;
+            for (std::size_t k = 0; k < taps[x].weights.size(); ++k)
+                sum += taps[x].weights[k] * source[std::size_t(taps[x].first) + k];
+            target[x] = sum;
+        }
+    }
+    return out;
+}
+
+// Each of the `columns` columns resampled to taps.size() samples; whole rows are weighted and
+// added, in memory order.
+std::vector<double> alongColumns(const std::vector<double>& values, int columns, const std::vector<Taps>& taps)
+{
+    const std::size_t width = std::size_t(columns);
+    std::vector<double> out(width * taps.size(), 0.0);
+    for (std::size_t y = 0; y < taps.size(); ++y) {
+        double* target = &out[y * width];
+        for (std::size_t k = 0; k < taps[y].weights.size(); ++k) {
+            const double weight = taps[y].weights[k];
+            const double* source = &values[(std::size_t(taps[y].first) + k) * width];
+            for (std::size_t x = 0; x < width; ++x)
+                target[x] += weight * source[x];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 namespace HeightGrid {
 
 std::vector<std::int16_t> fromBytes(const std::string& bytes)
@@ -40,40 +143,26 @@ std::string toBytes(const std::vector<std::int16_t>& heights)
     return bytes;
 }
 
-SampleGrid resampleToWorld(const SampleGrid& grid)
+std::string flatBytes(std::size_t count, std::int16_t height)
 {
-    if (grid.width == side && grid.height == side)
-        return grid;
-    SampleGrid out;
-    out.width = side;
-    out.height = side;
-    out.lowest = grid.lowest;
-    out.highest = grid.highest;
-    out.values.resize(std::size_t(side) * side);
+    const auto v = static_cast<std::uint16_t>(height);
+    std::string bytes(count * 2, static_cast<char>(v & 0xFF));
+    for (std::size_t i = 1; i < bytes.size(); i += 2)
+        bytes[i] = static_cast<char>(v >> 8);
+    return bytes;
+}
 
-    // Source coordinate of world sample i along an axis of n source samples.
-    auto source = [](int i, int n, int* i0, int* i1, double* f) {
-        const double s = n > 1 ? double(i) * double(n - 1) / double(side - 1) : 0.0;
-        *i0 = std::min(int(s), n - 1);
-        *i1 = std::min(*i0 + 1, n - 1);
-        *f = s - double(*i0);
-    };
-    for (int y = 0; y < side; ++y) {
-        int y0, y1;
-        double fy;
-        source(y, grid.height, &y0, &y1, &fy);
-        const double* row0 = &grid.values[std::size_t(y0) * grid.width];
-        const double* row1 = &grid.values[std::size_t(y1) * grid.width];
-        for (int x = 0; x < side; ++x) {
-            int x0, x1;
-            double fx;
-            source(x, grid.width, &x0, &x1, &fx);
-            const double top = row0[x0] + (row0[x1] - row0[x0]) * fx;
-            const double bottom = row1[x0] + (row1[x1] - row1[x0]) * fx;
-            out.values[std::size_t(y) * side + x] = top + (bottom - top) * fy;
-        }
+SampleGrid resample(SampleGrid grid, int width, int height)
+{
+    if (grid.width != width) {
+        grid.values = alongRows(grid.values, grid.width, grid.height, axisTaps(grid.width, width));
+        grid.width = width;
     }
-    return out;
+    if (grid.height != height) {
+        grid.values = alongColumns(grid.values, grid.width, axisTaps(grid.height, height));
+        grid.height = height;
+    }
+    return grid;
 }
 
 bool rawFormatRange(const std::string& format, long* lowest, long* highest)

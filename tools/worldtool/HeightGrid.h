@@ -32,16 +32,19 @@ struct RangeMap {
 
 namespace HeightGrid {
 
-constexpr int side = 1000;                                  // the world's heightmap is side x side
-constexpr std::size_t fileBytes = 2u * side * side;         // "mapa.bin": signed 16-bit little-endian
-
-// Heights from the bytes of "mapa.bin" and back.
+// Heights from the bytes of "mapa.bin" (signed 16-bit little-endian, row-major) and back.
 std::vector<std::int16_t> fromBytes(const std::string& bytes);
 std::string toBytes(const std::vector<std::int16_t>& heights);
+// The bytes of "mapa.bin" for `count` samples all at `height`.
+std::string flatBytes(std::size_t count, std::int16_t height);
 
-// Bilinear resampling of a grid onto side x side samples. The corner samples of the source land
-// on the corner samples of the world (a heightmap's samples are grid points, not pixel areas).
-SampleGrid resampleToWorld(const SampleGrid& grid);
+// The grid resampled onto width x height samples; a grid of that size comes back as it is. The
+// corner samples of the source land on the corner samples of the result (a heightmap's samples
+// are grid points, not pixel areas). Each axis on its own: one that grows is read bilinearly;
+// one that shrinks averages, for each sample, the source (read linearly) over the span between
+// its two neighbours' positions, so that detail finer than the result can hold is smoothed away
+// instead of folding into bands; its first and last samples keep the source's border samples.
+SampleGrid resample(SampleGrid grid, int width, int height);
 
 // Raw sample formats: "s16le", "s16be", "u16le", "u16be". Returns false for an unknown name.
 bool rawFormatRange(const std::string& format, long* lowest, long* highest);

@@ -1,27 +1,39 @@
-// worldtool: moves a world's heightmap (WORLD_DIR/Media/mapa.bin) in and out of the formats other
-// terrain tools use.
+// worldtool: makes worlds and moves a world's heightmap (WORLD_DIR/Media/mapa.bin) in and out of
+// the formats other terrain tools use.
 //
+//   worldtool new WORLD_DIR --size WxH [--height H] [--force]
+//   worldtool new WORLD_DIR --from IN.png|IN.raw [--range LOW HIGH | --fit LOW HIGH]
+//                 [--size WxH --format s16le|s16be|u16le|u16be] [--force]
 //   worldtool export-height WORLD_DIR OUT.png|OUT.raw [--range LOW HIGH]
-//   worldtool import-height WORLD_DIR IN.png|IN.raw [--range LOW HIGH]
+//   worldtool import-height WORLD_DIR IN.png|IN.raw [--range LOW HIGH | --fit LOW HIGH]
 //                           [--size WxH --format s16le|s16be|u16le|u16be]
 //
-// Export writes a 1000 x 1000 16-bit greyscale PNG or raw signed 16-bit little-endian samples and
-// prints, on standard output, the import options that bring the file back unchanged. Import reads
-// an 8 or 16-bit greyscale PNG or a raw 16-bit file, resamples it to 1000 x 1000 when its size
-// differs, maps the file's value range onto --range, and replaces mapa.bin atomically, keeping
-// the previous one as mapa.bin.bak. Any problem is reported on standard error, with a non-zero
-// status, before a single file is touched.
+// A world's size is its layer image's (Media/terrain.png, W x H pixels, 50 to 16385 a side), and
+// its mapa.bin holds W x H heights. New makes a whole world folder (heightmap, a layer image all
+// on the first layer, the default scene): flat, or from a heightmap file sample for sample; it
+// refuses to overwrite a world without --force and then keeps each replaced file as .bak.
+// Export writes the world's heights as a 16-bit greyscale PNG or raw signed 16-bit
+// little-endian samples and prints, on standard output, the import options that bring the file
+// back unchanged. Import reads an 8 or 16-bit greyscale PNG or a raw 16-bit file, resamples it
+// to the world's size when its size differs, maps the file's values onto world heights (--range:
+// the format's whole range; --fit: the file's own lowest..highest) and replaces mapa.bin
+// atomically, keeping the previous one as mapa.bin.bak. Any problem is reported on standard
+// error, with a non-zero status, before a single file is touched.
 
 #include "GreyPng.h"
 #include "HeightGrid.h"
+#include "LayerImage.h"
 #include "SafeFile.h"
+#include "WorldFolder.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -45,17 +57,26 @@ struct UsageProblem : std::runtime_error {
 
 const char* usage =
     "usage:\n"
+    "  worldtool new WORLD_DIR --size WxH [--height H] [--force]\n"
+    "  worldtool new WORLD_DIR --from IN.png|IN.raw [--range LOW HIGH | --fit LOW HIGH]\n"
+    "                [--size WxH --format s16le|s16be|u16le|u16be] [--force]\n"
     "  worldtool export-height WORLD_DIR OUT.png|OUT.raw [--range LOW HIGH]\n"
-    "  worldtool import-height WORLD_DIR IN.png|IN.raw [--range LOW HIGH]\n"
-    "                          [--size WxH --format s16le|s16be|u16le|u16be]\n";
+    "  worldtool import-height WORLD_DIR IN.png|IN.raw [--range LOW HIGH | --fit LOW HIGH]\n"
+    "                          [--size WxH --format s16le|s16be|u16le|u16be]\n"
+    "A world is 50 to 16385 samples a side; its size is its Media/terrain.png's.\n"
+    "--range maps the file format's whole range onto LOW..HIGH, --fit the file's own lowest\n"
+    "and highest samples.\n";
 
 struct Options {
     std::string command;
     fs::path world;
-    fs::path file;
+    fs::path file; // export-height's and import-height's FILE, new's --from
     std::optional<std::pair<long, long>> range;
+    std::optional<std::pair<long, long>> fit;
     std::optional<std::pair<int, int>> size;
     std::optional<std::string> format;
+    std::optional<long> height;
+    bool force = false;
 };
 
 long parseInteger(const std::string& text, const std::string& option, long lowest, long highest)
@@ -75,39 +96,61 @@ long parseInteger(const std::string& text, const std::string& option, long lowes
     return value;
 }
 
+// LOW HIGH of --range or --fit: world heights, LOW below HIGH.
+std::pair<long, long> parseHeights(const std::string& option, const std::string& lowText,
+                                   const std::string& highText)
+{
+    const long low = parseInteger(lowText, option + " LOW", -32768, 32767);
+    const long high = parseInteger(highText, option + " HIGH", -32768, 32767);
+    if (low >= high)
+        throw Problem(option + " " + std::to_string(low) + " " + std::to_string(high) +
+                      ": LOW must be below HIGH");
+    return {low, high};
+}
+
+// WxH of --size: the size of a raw file, or for new the size of the world.
+std::pair<int, int> parseSize(const std::string& text, bool world)
+{
+    const std::size_t x = text.find('x');
+    if (x == std::string::npos)
+        throw UsageProblem("--size: '" + text + "' is not WIDTHxHEIGHT (for example 1000x1000)");
+    // A world's sides are checked against its limits below, with a message that gives them.
+    const long smallest = world ? std::numeric_limits<int>::min() : 1;
+    const long largest = world ? std::numeric_limits<int>::max() : largestImageSide;
+    const int w = int(parseInteger(text.substr(0, x), "--size WIDTH", smallest, largest));
+    const int h = int(parseInteger(text.substr(x + 1), "--size HEIGHT", smallest, largest));
+    if (world && !(WorldFolder::sideFits(w) && WorldFolder::sideFits(h)))
+        throw Problem("--size " + text + ": a world is " + WorldFolder::sideLimits());
+    return {w, h};
+}
+
 Options parseArguments(int argc, char** argv)
 {
-    if (argc < 4)
+    if (argc < 3)
         throw UsageProblem("missing arguments");
     Options options;
     options.command = argv[1];
-    if (options.command != "export-height" && options.command != "import-height")
+    const bool isNew = options.command == "new";
+    if (!isNew && options.command != "export-height" && options.command != "import-height")
         throw UsageProblem("unknown command '" + options.command + "'");
+    if (!isNew && argc < 4)
+        throw UsageProblem("missing arguments");
     options.world = argv[2];
-    options.file = argv[3];
-    for (int i = 4; i < argc; ++i) {
+    if (!isNew)
+        options.file = argv[3];
+    for (int i = isNew ? 3 : 4; i < argc; ++i) {
         const std::string option = argv[i];
+        const bool twoValues = option == "--range" || option == "--fit";
         auto value = [&](int k) -> std::string {
             if (i + k >= argc)
-                throw UsageProblem(option + " needs " + (option == "--range" ? "two values" : "a value"));
+                throw UsageProblem(option + " needs " + (twoValues ? "two values" : "a value"));
             return argv[i + k];
         };
-        if (option == "--range") {
-            const long low = parseInteger(value(1), "--range LOW", -32768, 32767);
-            const long high = parseInteger(value(2), "--range HIGH", -32768, 32767);
-            if (low >= high)
-                throw Problem("--range " + std::to_string(low) + " " + std::to_string(high) +
-                              ": LOW must be below HIGH");
-            options.range = std::make_pair(low, high);
+        if (twoValues) {
+            (option == "--range" ? options.range : options.fit) = parseHeights(option, value(1), value(2));
             i += 2;
         } else if (option == "--size") {
-            const std::string text = value(1);
-            const std::size_t x = text.find('x');
-            if (x == std::string::npos)
-                throw UsageProblem("--size: '" + text + "' is not WIDTHxHEIGHT (for example 1000x1000)");
-            const int w = int(parseInteger(text.substr(0, x), "--size WIDTH", 1, largestImageSide));
-            const int h = int(parseInteger(text.substr(x + 1), "--size HEIGHT", 1, largestImageSide));
-            options.size = std::make_pair(w, h);
+            options.size = parseSize(value(1), isNew);
             i += 1;
         } else if (option == "--format") {
             const std::string text = value(1);
@@ -117,10 +160,20 @@ Options parseArguments(int argc, char** argv)
                                    "' (one of s16le, s16be, u16le, u16be)");
             options.format = text;
             i += 1;
+        } else if (isNew && option == "--height") {
+            options.height = parseInteger(value(1), "--height", -32768, 32767);
+            i += 1;
+        } else if (isNew && option == "--from") {
+            options.file = value(1);
+            i += 1;
+        } else if (isNew && option == "--force") {
+            options.force = true;
         } else {
             throw UsageProblem("unknown option '" + option + "'");
         }
     }
+    if (options.range && options.fit)
+        throw UsageProblem("give --range or --fit, not both");
     return options;
 }
 
@@ -136,26 +189,24 @@ std::string readFile(const fs::path& path)
     std::error_code error;
     if (fs::is_directory(path, error))
         throw Problem(path.string() + ": is a folder, not a file");
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         throw Problem(path.string() + ": cannot read it (" + std::strerror(errno) + ")");
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad())
+    // Read straight into a string of the file's size: heightmaps run to hundreds of megabytes.
+    const std::streamoff size = in.tellg();
+    std::string bytes;
+    if (size >= 0) {
+        bytes.resize(std::size_t(size));
+        in.seekg(0);
+        in.read(bytes.data(), size);
+    } else {
+        std::ostringstream stream;
+        stream << in.rdbuf();
+        bytes = stream.str();
+    }
+    if (in.bad() || (size >= 0 && in.gcount() != size))
         throw Problem(path.string() + ": cannot read it (" + std::strerror(errno) + ")");
-    return bytes.str();
-}
-
-// The world folder's Media/ folder, or a Problem saying what is missing.
-fs::path mediaFolder(const fs::path& world)
-{
-    std::error_code error;
-    if (!fs::is_directory(world, error))
-        throw Problem(world.string() + ": no such world folder");
-    const fs::path media = world / "Media";
-    if (!fs::is_directory(media, error))
-        throw Problem(world.string() + ": not a world folder (it has no Media/ folder)");
-    return media;
+    return bytes;
 }
 
 std::string rangeOption(long low, long high)
@@ -163,10 +214,86 @@ std::string rangeOption(long low, long high)
     return "--range " + std::to_string(low) + " " + std::to_string(high);
 }
 
+std::string sizeText(int width, int height)
+{
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+// The heightmap file given to import-height or new --from, in its own value domain. Checks the
+// options that describe it before reading it.
+void checkHeightFileOptions(const Options& options)
+{
+    const std::string ext = lowerExtension(options.file);
+    const std::string name = options.file.string();
+    if (ext != ".png" && ext != ".raw")
+        throw Problem(name + ": unknown input format; name the file .png or .raw");
+    if (ext == ".png" && (options.size || options.format))
+        throw Problem(name + ": --size and --format describe raw files; a PNG carries its own");
+    if (ext == ".raw" && !(options.size && options.format))
+        throw Problem(name + ": a raw file needs --size WxH and --format s16le|s16be|u16le|u16be");
+}
+
+SampleGrid readHeightFile(const Options& options)
+{
+    const std::string name = options.file.string();
+    const std::string bytes = readFile(options.file);
+    if (lowerExtension(options.file) == ".png") {
+        GreyPng image;
+        try {
+            image = GreyPng::decode(bytes, largestImageSide);
+        } catch (const std::runtime_error& e) {
+            throw Problem(name + ": " + e.what());
+        }
+        SampleGrid grid;
+        grid.width = image.width;
+        grid.height = image.height;
+        grid.lowest = 0;
+        grid.highest = image.bits == 16 ? 65535 : 255;
+        grid.values.assign(image.samples.begin(), image.samples.end());
+        return grid;
+    }
+    const auto [w, h] = *options.size;
+    const std::size_t expected = 2 * std::size_t(w) * std::size_t(h);
+    if (bytes.size() != expected)
+        throw Problem(name + ": is " + std::to_string(bytes.size()) + " bytes, but --size " + std::to_string(w) +
+                      "x" + std::to_string(h) + " needs " + std::to_string(expected) + " (width x height x 2)");
+    return HeightGrid::decodeRaw(bytes, w, h, *options.format);
+}
+
+// File values onto world heights: --fit stretches the file's own lowest..highest sample over
+// LOW..HIGH (a file of one value gives LOW), --range the format's whole range, and without
+// either the format's range goes onto -32768..32767.
+RangeMap heightMapping(const Options& options, const SampleGrid& grid)
+{
+    if (options.fit) {
+        const auto [lowIt, highIt] = std::minmax_element(grid.values.begin(), grid.values.end());
+        const long lowest = std::lround(*lowIt), highest = std::lround(*highIt);
+        return {options.fit->first, options.fit->second, lowest, highest > lowest ? highest : lowest + 1};
+    }
+    const auto [low, high] = options.range.value_or(std::make_pair(-32768L, 32767L));
+    return {low, high, grid.lowest, grid.highest};
+}
+
+std::vector<std::int16_t> heightsOf(const SampleGrid& grid, const RangeMap& mapping)
+{
+    std::vector<std::int16_t> heights(grid.values.size());
+    for (std::size_t i = 0; i < heights.size(); ++i)
+        heights[i] = static_cast<std::int16_t>(mapping.toHeight(grid.values[i]));
+    return heights;
+}
+
+std::string heightsRange(const std::vector<std::int16_t>& heights)
+{
+    const auto [lowIt, highIt] = std::minmax_element(heights.begin(), heights.end());
+    return "heights from " + std::to_string(*lowIt) + " to " + std::to_string(*highIt);
+}
+
 int exportHeight(const Options& options)
 {
     if (options.size || options.format)
         throw UsageProblem("--size and --format belong to import-height");
+    if (options.fit)
+        throw UsageProblem("--fit belongs to import-height and new --from");
     const std::string ext = lowerExtension(options.file);
     if (ext != ".png" && ext != ".raw")
         throw Problem(options.file.string() + ": unknown output format; name the file .png or .raw");
@@ -174,16 +301,15 @@ int exportHeight(const Options& options)
         throw Problem(options.file.string() +
                       ": --range applies to PNG output only (raw output keeps the heights as they are)");
 
-    const fs::path map = mediaFolder(options.world) / "mapa.bin";
-    const std::string bytes = readFile(map);
-    if (bytes.size() != HeightGrid::fileBytes)
-        throw Problem(map.string() + ": is " + std::to_string(bytes.size()) + " bytes, a " +
-                      std::to_string(HeightGrid::side) + " x " + std::to_string(HeightGrid::side) +
-                      " heightmap has " + std::to_string(HeightGrid::fileBytes));
+    const WorldFolder world(options.world);
+    world.requireMedia();
+    const GridSize size = world.size();
+    world.checkMap(size);
+    const std::string bytes = readFile(world.map());
 
     if (ext == ".raw") {
         SafeFile::replace(options.file.string(), bytes);
-        std::cout << "--size " << HeightGrid::side << "x" << HeightGrid::side << " --format s16le "
+        std::cout << "--size " << size.width << "x" << size.height << " --format s16le "
                   << rangeOption(-32768, 32767) << "\n";
         return 0;
     }
@@ -193,7 +319,7 @@ int exportHeight(const Options& options)
     long low = *lowIt, high = *highIt;
     if (options.range) {
         if (low < options.range->first || high > options.range->second)
-            throw Problem(map.string() + ": its heights run from " + std::to_string(low) + " to " +
+            throw Problem(world.map().string() + ": its heights run from " + std::to_string(low) + " to " +
                           std::to_string(high) + ", outside " +
                           rangeOption(options.range->first, options.range->second));
         low = options.range->first;
@@ -208,8 +334,8 @@ int exportHeight(const Options& options)
 
     const RangeMap mapping{low, high, 0, 65535};
     GreyPng image;
-    image.width = HeightGrid::side;
-    image.height = HeightGrid::side;
+    image.width = size.width;
+    image.height = size.height;
     image.bits = 16;
     image.samples.resize(heights.size());
     for (std::size_t i = 0; i < heights.size(); ++i)
@@ -221,64 +347,87 @@ int exportHeight(const Options& options)
 
 int importHeight(const Options& options)
 {
-    const std::string ext = lowerExtension(options.file);
-    const std::string name = options.file.string();
-    if (ext != ".png" && ext != ".raw")
-        throw Problem(name + ": unknown input format; name the file .png or .raw");
-    if (ext == ".png" && (options.size || options.format))
-        throw Problem(name + ": --size and --format describe raw files; a PNG carries its own");
-    if (ext == ".raw" && !(options.size && options.format))
-        throw Problem(name + ": a raw file needs --size WxH and --format s16le|s16be|u16le|u16be");
+    checkHeightFileOptions(options);
+    const WorldFolder world(options.world);
+    world.requireMedia();
+    const GridSize size = world.size();
+    world.checkMap(size);
 
-    const fs::path media = mediaFolder(options.world);
-    const std::string bytes = readFile(options.file);
-
-    SampleGrid grid;
-    if (ext == ".png") {
-        GreyPng image;
-        try {
-            image = GreyPng::decode(bytes, largestImageSide);
-        } catch (const std::runtime_error& e) {
-            throw Problem(name + ": " + e.what());
-        }
-        grid.width = image.width;
-        grid.height = image.height;
-        grid.lowest = 0;
-        grid.highest = image.bits == 16 ? 65535 : 255;
-        grid.values.assign(image.samples.begin(), image.samples.end());
-    } else {
-        const auto [w, h] = *options.size;
-        const std::size_t expected = 2 * std::size_t(w) * std::size_t(h);
-        if (bytes.size() != expected)
-            throw Problem(name + ": is " + std::to_string(bytes.size()) + " bytes, but --size " +
-                          std::to_string(w) + "x" + std::to_string(h) + " needs " + std::to_string(expected) +
-                          " (width x height x 2)");
-        grid = HeightGrid::decodeRaw(bytes, w, h, *options.format);
-    }
-
-    const auto [low, high] = options.range.value_or(std::make_pair(-32768L, 32767L));
-    const RangeMap mapping{low, high, grid.lowest, grid.highest};
-    const SampleGrid world = HeightGrid::resampleToWorld(grid);
-    std::vector<std::int16_t> heights(world.values.size());
-    for (std::size_t i = 0; i < heights.size(); ++i)
-        heights[i] = static_cast<std::int16_t>(mapping.toHeight(world.values[i]));
+    SampleGrid grid = readHeightFile(options);
+    const RangeMap mapping = heightMapping(options, grid);
+    const int fileWidth = grid.width, fileHeight = grid.height;
+    const std::vector<std::int16_t> heights =
+        heightsOf(HeightGrid::resample(std::move(grid), size.width, size.height), mapping);
 
     // Keep the old heightmap first: a kill between the two steps leaves the old map in place.
-    const fs::path map = media / "mapa.bin";
-    const fs::path backup = media / "mapa.bin.bak";
+    const fs::path map = world.map();
+    const fs::path backup = world.media() / "mapa.bin.bak";
     std::error_code error;
     const bool hadMap = fs::is_regular_file(map, error);
     if (hadMap)
         SafeFile::replace(backup.string(), readFile(map));
     SafeFile::replace(map.string(), HeightGrid::toBytes(heights));
 
-    const auto [lowIt, highIt] = std::minmax_element(heights.begin(), heights.end());
-    std::cout << map.string() << ": " << HeightGrid::side << " x " << HeightGrid::side << " heights from "
-              << *lowIt << " to " << *highIt << ", from " << name << " (" << grid.width << " x "
-              << grid.height << (grid.width != HeightGrid::side || grid.height != HeightGrid::side
-                                     ? ", resampled"
-                                     : "")
-              << ")" << (hadMap ? "; the previous map is in " + backup.string() : std::string()) << "\n";
+    const bool resampled = fileWidth != size.width || fileHeight != size.height;
+    std::cout << map.string() << ": " << sizeText(size.width, size.height) << " " << heightsRange(heights)
+              << ", from " << options.file.string() << " (" << sizeText(fileWidth, fileHeight)
+              << (resampled ? ", resampled" : "") << ")"
+              << (hadMap ? "; the previous map is in " + backup.string() : std::string()) << "\n";
+    return 0;
+}
+
+// The scene every new world starts with, from the project's media.
+std::string defaultScene()
+{
+    const fs::path path = WORLDTOOL_DEFAULT_SCENE;
+    std::error_code error;
+    if (!fs::is_regular_file(path, error))
+        throw Problem(path.string() + ": the default scene for new worlds is not there (worldtool takes it "
+                                      "from the project it was built from)");
+    return readFile(path);
+}
+
+int newWorld(const Options& options)
+{
+    const bool fromFile = !options.file.empty();
+    if (!fromFile && !options.size)
+        throw UsageProblem("new needs --size WxH (a flat world) or --from FILE");
+    if (fromFile && options.height)
+        throw UsageProblem("--height is the height of a flat world (--size without --from)");
+    if (!fromFile && (options.range || options.fit || options.format))
+        throw UsageProblem("--range, --fit and --format describe the file of --from");
+    if (fromFile)
+        checkHeightFileOptions(options);
+    const WorldFolder world(options.world);
+    world.checkNewTarget(options.force);
+
+    WorldFolder::Files files;
+    files.scene = defaultScene();
+    GridSize size;
+    std::string heights;
+    if (fromFile) {
+        const SampleGrid grid = readHeightFile(options);
+        if (!WorldFolder::sideFits(grid.width) || !WorldFolder::sideFits(grid.height))
+            throw Problem(options.file.string() + ": is " + sizeText(grid.width, grid.height) +
+                          " samples; a world is " + WorldFolder::sideLimits() +
+                          " (import-height resamples a file into a world of another size)");
+        size = {grid.width, grid.height};
+        const std::vector<std::int16_t> samples = heightsOf(grid, heightMapping(options, grid));
+        heights = heightsRange(samples) + ", from " + options.file.string();
+        files.map = HeightGrid::toBytes(samples);
+    } else {
+        size = {options.size->first, options.size->second};
+        const long height = options.height.value_or(0);
+        files.map = HeightGrid::flatBytes(std::size_t(size.width) * std::size_t(size.height),
+                                          static_cast<std::int16_t>(height));
+        heights = "flat at " + std::to_string(height);
+    }
+    // Every pixel on the first ground layer.
+    files.layers = LayerImage::encodeFlat(size.width, size.height, 255, 0, 0);
+    const bool replacing = world.holdsWorld();
+    world.create(files, options.force);
+    std::cout << options.world.string() << ": a new " << sizeText(size.width, size.height) << " world, "
+              << heights << (replacing ? "; the files it replaced are kept as .bak" : "") << "\n";
     return 0;
 }
 
@@ -292,6 +441,8 @@ int main(int argc, char** argv)
     }
     try {
         const Options options = parseArguments(argc, argv);
+        if (options.command == "new")
+            return newWorld(options);
         return options.command == "export-height" ? exportHeight(options) : importHeight(options);
     } catch (const UsageProblem& e) {
         std::cerr << "worldtool: " << e.what() << "\n" << usage;

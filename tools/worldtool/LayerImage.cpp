@@ -1,0 +1,104 @@
+#include "LayerImage.h"
+#include "PngErrors.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// Reads the header chunks up to the pixels; kept free of objects with destructors so that a
+// longjmp out of libpng skips nothing that needs cleaning up.
+bool readHeader(png_structp png, png_infop info, std::FILE* file, LayerImage* size)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_init_io(png, file);
+    png_set_sig_bytes(png, 8);
+    png_read_info(png, info);
+    size->width = static_cast<int>(png_get_image_width(png, info));
+    size->height = static_cast<int>(png_get_image_height(png, info));
+    return true;
+}
+
+void appendToString(png_structp png, png_bytep data, png_size_t length)
+{
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+void flushNothing(png_structp) {}
+
+bool encodeRows(png_structp png, png_infop info, int width, int height, png_bytep row, std::string* out)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_write_fn(png, out, appendToString, flushNothing);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Every row is the one before it: "up" filters them to zeros, and trying the others is wasted.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, row);
+    png_write_end(png, nullptr);
+    return true;
+}
+
+} // namespace
+
+LayerImage LayerImage::readSize(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        throw std::runtime_error(std::string("cannot read it (") + std::strerror(errno) + ")");
+    png_byte signature[8];
+    if (std::fread(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+        std::fclose(file);
+        throw std::runtime_error("is not a PNG image");
+    }
+    PngErrors errors;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &errors, PngErrors::onError,
+                                             PngErrors::onWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        std::fclose(file);
+        throw std::runtime_error("cannot start the PNG decoder");
+    }
+    LayerImage size;
+    const bool read = readHeader(png, info, file, &size);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    if (!read)
+        throw std::runtime_error(std::string("is a damaged or unreadable PNG image (") + errors.message + ")");
+    return size;
+}
+
+std::string LayerImage::encodeFlat(int width, int height, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+{
+    std::vector<png_byte> row(3 * static_cast<std::size_t>(width));
+    for (std::size_t x = 0; x < row.size(); x += 3) {
+        row[x] = red;
+        row[x + 1] = green;
+        row[x + 2] = blue;
+    }
+    PngErrors errors;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, PngErrors::onError,
+                                              PngErrors::onWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        throw std::runtime_error("cannot start the PNG encoder");
+    }
+    std::string out;
+    const bool encoded = encodeRows(png, info, width, height, row.data(), &out);
+    png_destroy_write_struct(&png, &info);
+    if (!encoded)
+        throw std::runtime_error(std::string("cannot encode the PNG image (") + errors.message + ")");
+    return out;
+}
