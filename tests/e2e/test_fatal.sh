@@ -36,7 +36,7 @@ start_editor
 answer_dialog Accept
 wait_exit 60
 [ "$EXIT_STATUS" -ne 0 ] || fail "a cut heightmap ended the editor with status 0"
-grep -q "mapa.bin cannot be read: it has 1000000 bytes, but a heightmap of 1000 x 1000 samples has 2000000" "$WORLD/stderr.txt" ||
+grep -q "mapa.bin cannot be read: it has 1000000 bytes, but the layer image Media/terrain.png is 1000 x 1000 pixels, so the world is 1000 x 1000 samples and its heightmap has 2000000 bytes" "$WORLD/stderr.txt" ||
     fail "the message does not give the heightmap's size and the size expected: $(cat "$WORLD/stderr.txt")"
 [ "$(cd "$WORLD/Media" && ls -lA --time-style=full-iso && sha256sum mapa.bin terrain.png scene.xml)" = "$before" ] ||
     fail "a refused world was written to: $(cd "$WORLD/Media" && ls -lA --time-style=full-iso | diff "$WORLD/before.txt" -)"
