@@ -111,6 +111,12 @@ bool BaseApplication::setup()
 
 bool BaseApplication::configure()
 {
+    // Without a render system the dialog would offer nothing to choose and the editor end in silence.
+    if (mRoot->getAvailableRenderers().empty())
+        OGRE_EXCEPT(Exception::ERR_RENDERINGAPI_ERROR,
+                    "No render system could be loaded: " + mPluginsCfg +
+                        " names none that loads (the editor needs RenderSystem_GL, the OpenGL one); Ogre.log says why",
+                    "BaseApplication::configure");
     if (!mRoot->showConfigDialog(OgreBites::getNativeConfigDialog()))
         return false;
     mWindow = mRoot->initialise(true, "OGRE Render Window", "");

@@ -27,6 +27,17 @@ sleep 1
 shot root fatal-message >/dev/null
 xdotool windowkill "$id"
 
+# No render system to be had (plugins.cfg names none): said, not a dialog with nothing in it.
+cp "$WORLD/plugins.cfg" "$WORLD/plugins.cfg.good"
+sed -i '/RenderSystem_GL/d' "$WORLD/plugins.cfg"
+start_editor
+wait_exit 60
+[ "$EXIT_STATUS" -ne 0 ] || fail "no render system ended the editor with status 0"
+grep -q "No render system could be loaded" "$WORLD/stderr.txt" || fail "no message for a missing render system: $(cat "$WORLD/stderr.txt")"
+id=$(message_window) || fail "no message window for the missing render system"
+xdotool windowkill "$id"
+mv "$WORLD/plugins.cfg.good" "$WORLD/plugins.cfg"
+
 # A heightmap cut short is refused by name and size; nothing in Media/ is written.
 sed -i "\|/media/gui\$|d" "$WORLD/resources.cfg"
 bash "$SOURCE_DIR/scripts/prepare-world.sh" "$BUILD_DIR" "$WORLD" || fail "could not prepare $WORLD again"
