@@ -20,14 +20,16 @@ fi
 cmake --build "$out/build"
 [ "$minutes" -gt 0 ] || exit 0
 
-# Seeds: a first byte choosing the loader (0 scene, 1 template, 2 heightmap, 3 layer image),
-# then a file of that kind.
+# Seeds: a first byte choosing the loader (0 scene, 1 template, 2 heightmap, 3 layer image, 252
+# and above a world of its own size), then a file of that kind.
 mkdir -p "$out/corpus" "$out/crashes"
 seed() { { printf "$1"; cat; } > "$out/corpus/seed-$2"; }
 for f in "$src_dir"/fuzz/seeds/*.xml "$src_dir"/media/seed/scene.xml; do seed '\x00' "$(basename "$f")" < "$f"; done
 for f in "$src_dir"/media/objects/*.oxml "$src_dir"/media/otherobjects/*.oxml; do seed '\x01' "$(basename "$f")" < "$f"; done
 head -c 4000 "$build_dir/media/seed/mapa.bin" | seed '\x02' mapa.bin
 convert -size 12x10 gradient:red-blue png:- | seed '\x03' rgb.png
+# A world of 61 x 73 samples: its size (50 + each two-byte value), then its heightmap.
+{ printf '\x0b\x00\x17\x00'; head -c 8906 "$build_dir/media/seed/mapa.bin"; } | seed '\xfc' world
 convert -size 9x7 gradient: -depth 16 png:- | seed '\x03' grey16.png
 convert -size 8x8 xc:green -alpha set -channel A -evaluate set 50% png:- | seed '\x03' rgba.png
 cp -n "$src_dir"/tests/dotxml/regressions/* "$out/corpus/" 2>/dev/null || true

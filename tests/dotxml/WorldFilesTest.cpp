@@ -262,6 +262,14 @@ TEST(WorldFileRegressions, FuzzerFindingsStayFixed)
     harness.run(testsupport::WorldFilesHarness::TEMPLATE, readFile(MEDIA_SOURCE_DIR "/objects/House.oxml"));
     EXPECT_EQ(harness.lastEntities, 2u);
     EXPECT_NE(harness.lastSaved.find("<position x=\"100\" y=\"20\" z=\"50\" />"), std::string::npos) << harness.lastSaved;
+    // A world of 61 x 73 samples, its heightmap whole and one byte short.
+    std::string world("\x0b\x00\x17\x00", 4);
+    for (int i = 0; i < 61 * 73; ++i)
+        world += std::string{char(i * 37), char(i % 251 - 128)};
+    harness.run(testsupport::WorldFilesHarness::WORLD, world);
+    EXPECT_TRUE(harness.lastWorldOpened);
+    harness.run(testsupport::WorldFilesHarness::WORLD, world.substr(0, world.size() - 1));
+    EXPECT_FALSE(harness.lastWorldOpened);
     RecordProperty("replayed", replayed);
 }
 

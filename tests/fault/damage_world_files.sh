@@ -9,7 +9,9 @@
 #           ("<name>.damaged-<date>") and its backup stays the good one; a file read whole
 #           (a changed height is still a height) becomes the backup of the save, as any file does.
 #
-# Usage: tests/fault/damage_world_files.sh [CASES] [SEED]   (default 200 cases, seed: the time)
+# Usage: tests/fault/damage_world_files.sh [CASES] [SEED] [WxH]
+#   (default 200 cases, seed: the time; WxH: a world of that size made by worldtool new instead of
+#   the default world)
 # Needs a build (./scripts/build.sh editor xclose). Starts its own Xvfb when DISPLAY is unset.
 # Not part of ./test: it takes about 10 s a case.
 set -u
@@ -23,6 +25,7 @@ src_dir=$LONG_RUN_SRC
 build_dir=$src_dir/build
 CASES=${1:-200}
 SEED=${2:-$(date +%s)}
+SIZE=${3:-}
 RANDOM=$SEED
 
 source "$src_dir/tests/e2e/own_display.sh"
@@ -34,6 +37,11 @@ FILES=(mapa.bin terrain.png scene.xml)
 KINDS=(cut extend change)
 
 log() { echo "[$(date +%T)] $*"; }
+
+if [ -n "$SIZE" ]; then
+    "$build_dir/worldtool" new "$WORLD" --size "$SIZE" --height 25 --force >/dev/null || fail "worldtool could not make a $SIZE world"
+    rm -f "$MEDIA"/*.bak
+fi
 
 # The good world, with each file also as the backup of the last good save.
 GOOD=$(mktemp -d /tmp/damage-good.XXXXXX)
@@ -131,6 +139,6 @@ for i in $(seq "$CASES"); do
     log "case $i: $file $what: $result"
 done
 
-log "seed $SEED, $CASES cases: refused $refused, opened and reported $reported, opened and read whole $whole"
+log "seed $SEED, world ${SIZE:-default}, $CASES cases: refused $refused, opened and reported $reported, opened and read whole $whole"
 for key in "${!by_outcome[@]}"; do echo "  $key: ${by_outcome[$key]}"; done | sort
 echo "PASS"

@@ -2,8 +2,13 @@
 
 #include "DotSceneLoader.h"
 #include "DotSceneSaver.h"
+#include "GroundBrush.h"
+#include "HeightTools.h"
+#include "HeightsEdit.h"
 #include "LayersTextures.h"
+#include "MyImage.h"
 #include "Terrain.h"
+#include "World.h"
 
 #include <Ogre.h>
 #include <OgreDefaultHardwareBufferManager.h>
@@ -70,7 +75,7 @@ void WorldFilesHarness::run(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
         return;
-    run(Kind(data[0] % 4), std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+    run(data[0] >= 252 ? WORLD : Kind(data[0] % 4), std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
 }
 
 void WorldFilesHarness::run(Kind kind, const std::string& content)
@@ -80,6 +85,7 @@ void WorldFilesHarness::run(Kind kind, const std::string& content)
     case TEMPLATE: write("object.oxml", content); loadScene(true); break;
     case HEIGHTMAP: write("mapa.bin", content); loadHeightmap(); break;
     case LAYER_IMAGE: write("terrain.png", content); loadLayerImage(); break;
+    case WORLD: loadWorld(content); break;
     }
 }
 
@@ -134,6 +140,46 @@ void WorldFilesHarness::loadLayerImage()
         if (crop.getWidth() > 0 && crop.getHeight() > 0)
             crop.getColourAt(crop.getWidth() - 1, crop.getHeight() - 1, 0);
     }
+}
+
+} // namespace testsupport
+
+namespace testsupport {
+
+void WorldFilesHarness::loadWorld(const std::string& content)
+{
+    lastWorldOpened = false;
+    if (content.size() < 4)
+        return;
+    auto side = [&](size_t at) {
+        return 50 + long((std::uint8_t(content[at]) | std::uint8_t(content[at + 1]) << 8) % 256);
+    };
+    const long w = side(0), h = side(2);
+    Ogre::Image image(Ogre::PF_BYTE_RGB, Ogre::uint32(w), Ogre::uint32(h));
+    image.setTo(Ogre::ColourValue(1, 0, 0));
+    write("terrain.png", image.encode("png")->getAsString());
+    write("mapa.bin", content.substr(4));
+    World world;
+    try {
+        world.load("mapa.bin", "terrain.png");
+    } catch (const Ogre::Exception&) {
+        return; // reported to the user at start-up
+    }
+    lastWorldOpened = true;
+    // Strokes of every kind over the corners and edges, each taken back as the history does.
+    const long points[][2] = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {w / 2, h - 1}, {w - 1, h / 2}};
+    for (const auto& p : points) {
+        HeightsEdit edit("stroke", world.terrain(), p[0] - 12, p[1] - 12, p[0] + 12, p[1] + 12, &world);
+        GroundBrush::raise(*world.terrain(), p[0], p[1], 12, 300);
+        HeightTools::smooth(*world.terrain(), p[0], p[1], 12, 40);
+        HeightTools::flatten(*world.terrain(), p[0], p[1], 12, 40, world.terrain()->getPixel(p[0], p[1]));
+        GroundBrush::paint(world.layers()->map, 1, p[0], p[1], 12, 150);
+        if (edit.finish())
+            edit.undo();
+        world.changed({p[0] - 12, p[1] - 12, p[0] + 12, p[1] + 12}, World::HEIGHTS);
+    }
+    Ogre::Image crop = MyImage::clampedCrop(world.layers()->map, w - 20, h - 20, 50, 50);
+    crop.getColourAt(49, 49, 0);
 }
 
 } // namespace testsupport

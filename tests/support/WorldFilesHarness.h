@@ -18,12 +18,15 @@ namespace testsupport {
 // Shared by the fuzzer and by the test that replays the inputs the fuzzer found.
 //
 // An input's first byte chooses the loader (its value modulo 4: 0 scene file, 1 object template,
-// 2 heightmap, 3 layer image); the rest is the file's content. Anything the editor would not
+// 2 heightmap, 3 layer image; from 252 on, a whole world of a size of its own); the rest is the
+// file's content. A world's content starts with its size (two bytes each for columns and rows,
+// made 50 to 305), then its heightmap's bytes; its layer image is made of that size, and the
+// brush and the undo of an edit go over its edges and corners. Anything the editor would not
 // survive (a crash, an exception escaping the scene loader, an unreported engine failure)
 // ends the process or escapes run().
 class WorldFilesHarness {
 public:
-    enum Kind { SCENE = 0, TEMPLATE = 1, HEIGHTMAP = 2, LAYER_IMAGE = 3 };
+    enum Kind { SCENE = 0, TEMPLATE = 1, HEIGHTMAP = 2, LAYER_IMAGE = 3, WORLD = 4 };
 
     // Meshes for the scene files come from meshFolder (the generated world media).
     explicit WorldFilesHarness(const std::string& meshFolder);
@@ -40,12 +43,15 @@ public:
     std::size_t lastEntities = 0;
     std::size_t lastLights = 0;
     std::string lastSaved;
+    // Whether the last world opened (a heightmap of another length than its size is refused).
+    bool lastWorldOpened = false;
 
 private:
     void write(const std::string& name, const std::string& content);
     void loadScene(bool asTemplate);
     void loadHeightmap();
     void loadLayerImage();
+    void loadWorld(const std::string& content);
 
     std::unique_ptr<Ogre::LogManager> logs_;
     std::unique_ptr<Ogre::Root> root_;
