@@ -38,6 +38,15 @@ source "$src_dir/tests/e2e/lib.sh"
 # SOAK_AUTOSAVE=N: autosave every N seconds (editor.cfg) instead of the default 120.
 [ -z "${SOAK_AUTOSAVE:-}" ] || printf 'autosave_interval = %s\n' "$SOAK_AUTOSAVE" > "$WORLD/editor.cfg"
 MEDIA=$WORLD/Media
+# SOAK_WORLD_SIZE=WxH: a flat world of that size, made by worldtool, instead of the default world.
+WORLD_W=1000; WORLD_H=1000
+if [ -n "${SOAK_WORLD_SIZE:-}" ]; then
+    "$build_dir/worldtool" new "$WORLD" --size "$SOAK_WORLD_SIZE" --height 30 --force >/dev/null ||
+        fail "worldtool could not make a $SOAK_WORLD_SIZE world"
+    WORLD_W=${SOAK_WORLD_SIZE%x*}; WORLD_H=${SOAK_WORLD_SIZE#*x}
+fi
+cp "$MEDIA/mapa.bin" "$OUT/start-mapa.bin"
+cp "$MEDIA/terrain.png" "$OUT/start-terrain.png"
 SAMPLER_PID=""
 HELD_KEYS=""
 
@@ -263,8 +272,9 @@ median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)
 
 # Checks that the saved world's files are whole.
 check_saved_files() {
-    [ "$(stat -c %s "$MEDIA/mapa.bin")" = 2000000 ] || fail "saved mapa.bin is $(stat -c %s "$MEDIA/mapa.bin") bytes"
-    [ "$(identify -format '%w %h' "$MEDIA/terrain.png" 2>/dev/null)" = "1000 1000" ] || fail "saved terrain.png is not a 1000 x 1000 image"
+    [ "$(stat -c %s "$MEDIA/mapa.bin")" = $(( 2 * WORLD_W * WORLD_H )) ] || fail "saved mapa.bin is $(stat -c %s "$MEDIA/mapa.bin") bytes"
+    [ "$(identify -format '%w %h' "$MEDIA/terrain.png" 2>/dev/null)" = "$WORLD_W $WORLD_H" ] ||
+        fail "saved terrain.png is not a $WORLD_W x $WORLD_H image"
     [ "$(tail -c 64 "$MEDIA/scene.xml" | tr -d ' \n\r\t' | tail -c 8)" = "</scene>" ] || fail "saved scene.xml is not a whole scene"
     ! ls "$MEDIA" | grep -q '\.tmp-' || fail "a save left temporary files in Media/"
 }
@@ -330,9 +340,9 @@ log "growth after the warm-up: $growth % ($ACTIONS actions, $SAVES saves)"
 a_save
 sleep 3
 check_saved_files
-map_bytes=$(cmp -l "$MEDIA/mapa.bin" "$build_dir/media/seed/mapa.bin" | wc -l)
-layer_pixels=$(compare -metric AE "$MEDIA/terrain.png" "$build_dir/media/seed/terrain.png" null: 2>&1 | cut -d' ' -f1)
-log "the run changed $map_bytes bytes of mapa.bin; terrain.png differs from the default by $layer_pixels pixels"
+map_bytes=$(cmp -l "$MEDIA/mapa.bin" "$OUT/start-mapa.bin" | wc -l)
+layer_pixels=$(compare -metric AE "$MEDIA/terrain.png" "$OUT/start-terrain.png" null: 2>&1 | cut -d' ' -f1)
+log "the run changed $map_bytes bytes of mapa.bin; terrain.png differs from the start's by $layer_pixels pixels"
 # A long run strokes the ground many times: none left in the map means the input missed it.
 [ "$MINUTES" -lt 15 ] || [ "$map_bytes" -gt 0 ] || fail "no height stroke reached the map"
 [ "$MINUTES" -lt 15 ] || [ "$layer_pixels" -gt 0 ] || fail "no paint stroke reached the layer image"
