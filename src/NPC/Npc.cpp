@@ -81,8 +81,8 @@ void Npc::movePlayer(Real seconds)
         }
         checked = point;
         point += speed;
-        getGroundPosition(krok);
-        if (colision(krok) || angel(krok, kierunek)) {
+        // A wanderer stops at the map's edge, where there is no ground under its step.
+        if (!WalkProbe(ent, MAX_HITS).putOnGround(krok) || colision(krok) || angel(krok, kierunek)) {
             refuse(stretch, krok);
             return;
         }

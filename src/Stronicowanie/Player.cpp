@@ -108,8 +108,12 @@ void Player::movePlayer(Real seconds)
         }
         checked = point;
         point += speed;
-        getGroundPosition(krok);
-        const char* why = colision(krok) ? WalkProbe::OBSTACLE : angel(krok, kierunek) ? WalkProbe::TOO_STEEP : nullptr;
+        // No ground under the step: the walk has reached the map's edge.
+        const bool grounded = WalkProbe(ninEnt, MAX_HITS).putOnGround(krok);
+        const char* why = !grounded            ? WalkProbe::NO_GROUND
+                          : colision(krok)       ? WalkProbe::OBSTACLE
+                          : angel(krok, kierunek) ? WalkProbe::TOO_STEEP
+                                                 : nullptr;
         if (why) {
             refuse(stretch, why, krok);
             return;

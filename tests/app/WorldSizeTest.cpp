@@ -1,5 +1,5 @@
-// A world of its own size, neither square nor a multiple of the page's 50 samples (1537 x 731):
-// it opens at its size with its middle sample at the origin, pages at every edge and corner (the
+// Worlds of their own size, one neither square nor a multiple of the page's 50 samples (1537 x
+// 731) and a large one (4097 x 4097): each opens at its size with its middle sample at the origin, pages at every edge and corner (the
 // partial pages at the edges fold their vertices beyond the map onto it), a stroke across the high
 // corner is saved, reopened byte for byte, undone and recovered from the autosave, and a walk
 // towards a point beyond the edge ends on the map.
@@ -30,8 +30,6 @@ using Ogre::Vector3;
 
 namespace {
 
-const long W = 1537, H = 731;
-
 short relief(long x, long y) { return short((x * 3 + y * 5) % 400 - 100); }
 
 std::string readFile(const fs::path& path)
@@ -40,8 +38,14 @@ std::string readFile(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class WorldSizeTest : public ViewedApp {
+struct Size {
+    long w, h;
+};
+
+class WorldSizeTest : public ViewedApp, public ::testing::WithParamInterface<Size> {
 protected:
+    const long W = GetParam().w, H = GetParam().h;
+
     void prepareWorld() override
     {
         const fs::path media = fs::path(folder_->path()) / "Media";
@@ -59,7 +63,7 @@ protected:
     Terrain* terrain() { return app_->st->getTerrainPtr(); }
     std::vector<short> memoryHeights() { return std::vector<short>(terrain()->terrain, terrain()->terrain + W * H); }
     // The middle of sample (column, row) in the world.
-    static Vector3 at(long column, long row) { return Vector3(Ogre::Real((column - W / 2) * 20 + 10), 0, Ogre::Real((row - H / 2) * 20 + 10)); }
+    Vector3 at(long column, long row) const { return Vector3(Ogre::Real((column - W / 2) * 20 + 10), 0, Ogre::Real((row - H / 2) * 20 + 10)); }
 
     // Every listed page lies on the map, and each of its grid vertices stands on its sample (the
     // nearest one on the map for vertices beyond it, which also lie on the map's edge).
@@ -94,7 +98,7 @@ protected:
     }
 };
 
-TEST_F(WorldSizeTest, PagesReachEveryEdgeAndCornerAndStayOnTheMap)
+TEST_P(WorldSizeTest, PagesReachEveryEdgeAndCornerAndStayOnTheMap)
 {
     EXPECT_EQ(app_->mWorld->width(), W);
     EXPECT_EQ(app_->mWorld->height(), H);
@@ -115,7 +119,7 @@ TEST_F(WorldSizeTest, PagesReachEveryEdgeAndCornerAndStayOnTheMap)
     }
 }
 
-TEST_F(WorldSizeTest, AStrokeAcrossTheHighCornerIsSavedReopenedUndoneAndRecovered)
+TEST_P(WorldSizeTest, AStrokeAcrossTheHighCornerIsSavedReopenedUndoneAndRecovered)
 {
     const std::vector<short> original = memoryHeights();
     ASSERT_EQ(readFile(media() / "mapa.bin").size(), size_t(2 * W * H));
@@ -155,7 +159,7 @@ TEST_F(WorldSizeTest, AStrokeAcrossTheHighCornerIsSavedReopenedUndoneAndRecovere
     expectPagesOnTheMap();
 }
 
-TEST_F(WorldSizeTest, AWalkTowardsAPointBeyondTheEdgeEndsOnTheMap)
+TEST_P(WorldSizeTest, AWalkTowardsAPointBeyondTheEdgeEndsOnTheMap)
 {
     Ogre::Player* player = app_->player;
     const Vector3 start = at(W - 30, H / 2);
@@ -170,6 +174,11 @@ TEST_F(WorldSizeTest, AWalkTowardsAPointBeyondTheEdgeEndsOnTheMap)
     EXPECT_FALSE(player->movePlayer()) << "the walk ended";
     EXPECT_LE(player->getPlayerPosition().x, (W - 1 - W / 2) * 20.0f + 20) << "the figure stays on the map";
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WorldSizeTest, ::testing::Values(Size{1537, 731}, Size{4097, 4097}),
+                         [](const ::testing::TestParamInfo<Size>& info) {
+                             return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         });
 
 } // namespace
 

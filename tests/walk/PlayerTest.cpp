@@ -147,7 +147,7 @@ TEST_F(PlayerWalk, NewClickRestartsFromWhereItStands)
     EXPECT_TRUE(at().positionEquals(Vector3(135, 0, 67.5f), 1e-3f));
 }
 
-TEST_F(PlayerWalk, FollowsTheGroundAndKeepsItsHeightWithoutGround)
+TEST_F(PlayerWalk, FollowsTheGroundAndStopsWhereTheGroundEnds)
 {
     // A gentle ramp rising 1 unit per 4 along +x up to x = 1000.
     WalkWorld::ground(scene_, "ramp", 1000, 50, [](Ogre::Real x, Ogre::Real) { return (x + 1000) / 4; });
@@ -161,12 +161,22 @@ TEST_F(PlayerWalk, FollowsTheGroundAndKeepsItsHeightWithoutGround)
     EXPECT_NEAR(at().x, step.x, 1e-3);
     EXPECT_NEAR(at().y, (step.x + 1000) / 4, 1e-2);
 
-    // Beyond the ground's edge the walk goes on along its ray.
+    // Where there is no ground (beyond the map's edge) the figure takes no step: the walk ends.
     player_->setStartPosition(Vector3(2100, 30, 0));
     player_->moveToPoint(Vector3(2600, 30, 0));
     player_->movePlayer(0.1f);
     player_->movePlayer(0.1f);
-    EXPECT_TRUE(at().positionEquals(Vector3(2167.5f, 30, 0), 1e-3f));
+    EXPECT_TRUE(at().positionEquals(Vector3(2100, 30, 0), 1e-3f));
+    EXPECT_FALSE(player_->movePlayer());
+
+    // A walk off the ramp's far edge ends on the ramp, within a stride of its edge.
+    player_->setStartPosition(Vector3(900, 475, 0));
+    player_->moveToPoint(Vector3(1400, 475, 0));
+    for (int i = 0; i < 100 && player_->movePlayer(); ++i)
+        player_->movePlayer(0.1f);
+    EXPECT_FALSE(player_->movePlayer());
+    EXPECT_LE(at().x, 1000);
+    EXPECT_GT(at().x, 950);
 }
 
 // The obstacle probe: a box whose near face stands `ahead` units in front of the probe's start.

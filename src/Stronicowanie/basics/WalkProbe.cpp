@@ -15,6 +15,7 @@ const Real WalkProbe::SLOPE_LIMIT = 40;
 const Real WalkProbe::GROUND_SEARCH_HEIGHT = 1000;
 const char* const WalkProbe::OBSTACLE = "obstacle ahead";
 const char* const WalkProbe::TOO_STEEP = "ground too steep";
+const char* const WalkProbe::NO_GROUND = "no ground ahead (the map's edge)";
 
 namespace {
 
@@ -27,13 +28,15 @@ WalkProbe::WalkProbe(Entity* self, unsigned int maxHits) : self(self), maxHits(m
 
 Real WalkProbe::halfDepth() const { return self->getBoundingBox().getSize().z / 2; }
 
-void WalkProbe::putOnGround(Vector3& p) const
+bool WalkProbe::putOnGround(Vector3& p) const
 {
     MyRaycast caster(static_cast<int>(maxHits));
     caster.setRayMask(Flags::GROUND_OBJ);
     Vector3 hit;
-    if (caster.raycastFromPoint(p + Vector3(0, GROUND_SEARCH_HEIGHT, 0), Vector3::NEGATIVE_UNIT_Y, hit))
-        p = hit;
+    if (!caster.raycastFromPoint(p + Vector3(0, GROUND_SEARCH_HEIGHT, 0), Vector3::NEGATIVE_UNIT_Y, hit))
+        return false;
+    p = hit;
+    return true;
 }
 
 bool WalkProbe::obstacle(const Ray& walk, const Vector3& p) const
@@ -89,8 +92,10 @@ WalkProbe::Stretch WalkProbe::checkStretch(const Ray& walk, Real from, Real to) 
     Stretch stretch;
     for (Real s = from + SAMPLE_SPACING; s < to; s += SAMPLE_SPACING) {
         Vector3 between = walk.getPoint(s);
-        putOnGround(between);
-        stretch.why = obstacle(walk, between) ? OBSTACLE : tooSteep(between, walk.getDirection()) ? TOO_STEEP : nullptr;
+        stretch.why = !putOnGround(between)             ? NO_GROUND
+                      : obstacle(walk, between)           ? OBSTACLE
+                      : tooSteep(between, walk.getDirection()) ? TOO_STEEP
+                                                          : nullptr;
         if (stretch.why) {
             stretch.refused = between;
             return stretch;

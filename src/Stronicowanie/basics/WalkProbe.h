@@ -17,8 +17,9 @@ public:
 
     // Half the depth (z extent) of the figure's own mesh box, in mesh units.
     Real halfDepth() const;
-    // Moves p onto the ground straight below (or above) it; without ground below, p stays.
-    void putOnGround(Vector3& p) const;
+    // Moves p onto the ground straight below (or above) it; without ground there (beyond the
+    // map's edge), p stays and the answer is false.
+    bool putOnGround(Vector3& p) const;
     // A moving object stands about 10 units ahead of step position p on the walk `walk`.
     // The probe runs along the ground's slope at the walk's start, 2 h above p; a probe cast
     // the engine refuses counts as no obstacle.
@@ -27,7 +28,7 @@ public:
     bool tooSteep(const Vector3& p, const Vector3& dir) const;
     // What the checks found on the stretch of a walk between two distances.
     struct Stretch {
-        // Null when the stretch is clear, else OBSTACLE or TOO_STEEP.
+        // Null when the stretch is clear, else OBSTACLE, TOO_STEEP or NO_GROUND.
         const char* why = nullptr;
         // The grounded sample that was refused.
         Vector3 refused = Vector3::ZERO;
@@ -43,6 +44,7 @@ public:
     // Why a walk was refused, as the figures report it.
     static const char* const OBSTACLE;
     static const char* const TOO_STEEP;
+    static const char* const NO_GROUND;
 
     // Spacing of the slope samples; also the spacing of the stretch checks.
     static const Real SAMPLE_SPACING;
