@@ -4,6 +4,7 @@
 #include "SceneFiles.h"
 
 #include "AmbientEdit.h"
+#include "Flags.h"
 #include "GroupPresenceEdit.h"
 #include "LightEdit.h"
 #include "ListenerEntity.h"
@@ -11,6 +12,7 @@
 #include "Npc.h"
 #include "ShadowsEdit.h"
 
+#include <OgreMeshManager.h>
 #include <tinyxml.h>
 
 #include <fstream>
@@ -384,6 +386,13 @@ TEST_F(SceneRoundTripTest, WanderersAreSavedAtTheirHome)
     Ogre::SceneNode* wanderer = node("Wanderer");
     Ogre::Npc* npc = Ogre::ListenerEntity::npcOf(scene_->getEntity("Wanderer_Ninja"));
     ASSERT_NE(npc, nullptr);
+    // Ground to walk on (a figure takes no step where there is none).
+    Ogre::MeshManager::getSingleton().createPlane("WanderGround", "General", Ogre::Plane(Vector3::UNIT_Y, 0), 4000, 4000,
+                                                  8, 8, true, 1, 1, 1, Vector3::UNIT_Z);
+    Ogre::Entity* ground = scene_->createEntity("WanderGroundEntity", "WanderGround");
+    ground->setQueryFlags(Ogre::Flags::GROUND_OBJ);
+    scene_->getRootSceneNode()->createChildSceneNode(Vector3(0, 32.5f, 0))->attachObject(ground);
+    refresh();
     auto walk = [&](const Vector3& target) {
         npc->moveToPoint(target);
         for (int i = 0; i < 5; ++i) {
