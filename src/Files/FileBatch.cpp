@@ -7,16 +7,9 @@
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-bool exists(const std::string& path)
-{
-    struct stat info;
-    return ::lstat(path.c_str(), &info) == 0;
-}
 
 // One entry a line: temporary, target, backup (0 or 1) and aside path, separated by tabs.
 const char FIELD = '\t';
@@ -66,10 +59,10 @@ void FileBatch::renameAll(const std::vector<Entry>& entries, std::vector<std::st
     std::string folder;
     for (const Entry& entry : entries) {
         // Done already by the interrupted run: its link or its temporary is gone.
-        if (!entry.link.empty() && exists(entry.link) && ::rename(entry.link.c_str(), entry.keep.c_str()) != 0)
+        if (!entry.link.empty() && SafeFile::exists(entry.link) && ::rename(entry.link.c_str(), entry.keep.c_str()) != 0)
             throw std::runtime_error(entry.path + ": cannot keep the previous version as " + entry.keep + " (" +
                                      std::strerror(errno) + ")");
-        if (!exists(entry.temporary))
+        if (!SafeFile::exists(entry.temporary))
             continue;
         if (::rename(entry.temporary.c_str(), entry.path.c_str()) != 0)
             throw std::runtime_error(entry.path + ": cannot replace the file (" + std::string(std::strerror(errno)) + ")");

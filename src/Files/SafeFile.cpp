@@ -54,6 +54,12 @@ void keepBackup(const std::string& path)
 
 std::string SafeFile::backupPath(const std::string& path) { return path + ".bak"; }
 
+bool SafeFile::exists(const std::string& path)
+{
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
 void SafeFile::replace(const std::string& path, const std::string& bytes, Backup backup)
 {
     replace(path, bytes.data(), bytes.size(), backup);

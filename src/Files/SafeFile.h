@@ -20,6 +20,8 @@ public:
     static void replace(const std::string& path, const void* data, std::size_t size, Backup backup = NO_BACKUP);
     static void replace(const std::string& path, const std::string& bytes, Backup backup = NO_BACKUP);
     static std::string backupPath(const std::string& path);
+    // Whether anything (a file, a folder, a link) has that name.
+    static bool exists(const std::string& path);
 
     // The two halves of replace(), for saves of several files that replace all or none
     // (FileBatch). writeTemporary writes the bytes whole to a new temporary file beside `path`

@@ -46,12 +46,6 @@ void logLine(const std::string& message)
         Ogre::LogManager::getSingleton().logMessage(message);
 }
 
-bool exists(const std::string& path)
-{
-    struct stat info;
-    return ::lstat(path.c_str(), &info) == 0;
-}
-
 // Removes a folder of plain files (an autosave); nothing when it is not there.
 void removeFolder(const std::string& path)
 {
@@ -214,15 +208,15 @@ Autosaver::Found Autosaver::inspectFolder(const std::string& current)
     found.folder = current;
     const std::string next = current + "-new", old = current + "-old";
     // A kill between the two renames of a replacement: the previous autosave is whole in "-old".
-    if (!exists(current) && exists(old) && ::rename(old.c_str(), current.c_str()) == 0)
+    if (!SafeFile::exists(current) && SafeFile::exists(old) && ::rename(old.c_str(), current.c_str()) == 0)
         logLine("Autosave: an interrupted autosave left the previous one aside; it is back in " + current);
-    if (exists(next)) {
+    if (SafeFile::exists(next)) {
         logLine("Autosave: removed " + next + ", an autosave that was interrupted while it was written");
         removeFolder(next);
     }
-    if (exists(old))
+    if (SafeFile::exists(old))
         removeFolder(old);
-    if (!exists(current))
+    if (!SafeFile::exists(current))
         return found;
 
     auto unusable = [&](const std::string& why) {
@@ -395,7 +389,7 @@ std::string Autosaver::write(const std::string& current, Snapshot& copy)
 
         // The new autosave takes the previous one's place.
         removeFolder(old);
-        const bool hadPrevious = exists(current);
+        const bool hadPrevious = SafeFile::exists(current);
         if (hadPrevious && ::rename(current.c_str(), old.c_str()) != 0)
             throw fileFailure(current, "cannot move the previous autosave aside", errno);
         if (::rename(next.c_str(), current.c_str()) != 0) {
@@ -536,7 +530,7 @@ void Autosaver::savedByUser()
     elapsed = 0;
     recoverFrom.clear();
     for (const std::string& place : {folder(), fallback}) {
-        if (exists(place)) {
+        if (SafeFile::exists(place)) {
             removeFolder(place);
             logLine("Autosave: the world was saved; removed " + place);
         }

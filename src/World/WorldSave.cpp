@@ -4,12 +4,12 @@
 #include "LayersTextures.h"
 #include "World.h"
 #include "Terrain.h"
+#include "SafeFile.h"
 #include "WorldFile.h"
 
 #include <OgreLogManager.h>
 
 #include <ctime>
-#include <sys/stat.h>
 
 const char* const WorldSave::SCENE_FILE = "scene.xml";
 const char* const WorldSave::JOURNAL = ".save-journal";
@@ -20,12 +20,6 @@ void logLine(const std::string& message)
 {
     if (Ogre::LogManager::getSingletonPtr())
         Ogre::LogManager::getSingleton().logMessage(message);
-}
-
-bool exists(const std::string& path)
-{
-    struct stat info;
-    return ::lstat(path.c_str(), &info) == 0;
 }
 
 } // namespace
@@ -51,7 +45,7 @@ std::string WorldSave::asideName(const std::string& path)
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
     std::string name = path + ".damaged-" + stamp;
-    for (int n = 2; exists(name); ++n)
+    for (int n = 2; SafeFile::exists(name); ++n)
         name = path + ".damaged-" + stamp + "-" + std::to_string(n);
     return name;
 }
@@ -77,7 +71,7 @@ WorldSave::Result WorldSave::save()
     auto add = [&](const std::string& name, const void* data, size_t size) {
         const std::string path = WorldFile::savePath(name, "General");
         std::string aside;
-        if (damaged(name) && exists(path))
+        if (damaged(name) && SafeFile::exists(path))
             aside = asideName(path);
         if (batch.add(path, data, size, SafeFile::KEEP_BACKUP, aside) && !aside.empty())
             result.keptAside.push_back(aside);

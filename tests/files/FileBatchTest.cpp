@@ -83,8 +83,9 @@ TEST_F(FileBatchTest, AFailureOfAnyOneFileReplacesNone)
     for (bool immutable : {false, true}) {
         for (int failing = 0; failing < 3; ++failing) {
             const std::string label = std::string(immutable ? "immutable " : "unwritable ") + NAMES[failing];
-            if (immutable)
+            if (immutable) {
                 ASSERT_EQ(std::system(("chattr +i '" + path(NAMES[failing]) + "'").c_str()), 0) << "chattr is needed";
+            }
             {
                 FileBatch batch(journal());
                 for (int i = 0; i < 3; ++i) {
