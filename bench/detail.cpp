@@ -46,14 +46,7 @@ int main()
     bench::GlBench engine("detail", 1024, 768);
     Ogre::SceneManager* scene = engine.scene;
     Ogre::Root* root = engine.root.get();
-    // The default scene's light: its ambient colour and its sun.
-    scene->setAmbientLight(Ogre::ColourValue(0.45f, 0.45f, 0.5f));
-    Ogre::Light* sun = scene->createLight("Sun");
-    sun->setType(Ogre::Light::LT_DIRECTIONAL);
-    sun->setDiffuseColour(0.8f, 0.77f, 0.7f);
-    Ogre::SceneNode* sunNode = scene->getRootSceneNode()->createChildSceneNode();
-    sunNode->setDirection(Ogre::Vector3(0.45f, -0.75f, 0.5f).normalisedCopy(), Ogre::Node::TS_WORLD);
-    sunNode->attachObject(sun);
+    engine.addDefaultLight();
     Ogre::Camera* camera = engine.camera;
     Ogre::SceneNode* cameraNode = scene->getRootSceneNode()->createChildSceneNode();
     cameraNode->attachObject(camera);
@@ -224,8 +217,7 @@ int main()
     // The start view as the editor draws it: its texture shadows and "blur" compositor, and the
     // default scene's sun, ambient colour, fog, objects, lamps and figures (the scene file's sun
     // takes the place of this benchmark's).
-    sunNode->detachObject(sun);
-    scene->destroyLight(sun);
+    scene->destroyLight("Sun");
     engine.editorRendering();
     engine.loadDefaultScene();
     interleaved(views[0], frameMs[2], frameCpuMs[2]);

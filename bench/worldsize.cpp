@@ -187,12 +187,7 @@ int measure(long side, const std::string& media)
     bench::GlBench engine("worldsize", WINDOW_W, WINDOW_H);
     Ogre::SceneManager* scene = engine.scene;
     Ogre::Root* root = engine.root.get();
-    scene->setAmbientLight(Ogre::ColourValue(0.45f, 0.45f, 0.5f));
-    Ogre::Light* sun = scene->createLight("Sun");
-    sun->setType(Ogre::Light::LT_DIRECTIONAL);
-    Ogre::SceneNode* sunNode = scene->getRootSceneNode()->createChildSceneNode();
-    sunNode->setDirection(Ogre::Vector3(0.45f, -0.75f, 0.5f).normalisedCopy(), Ogre::Node::TS_WORLD);
-    sunNode->attachObject(sun);
+    engine.addDefaultLight();
     // The editor's camera: at (500, 500, 500) looking at the origin, near 25, far 5000.
     Ogre::Camera* camera = engine.camera;
     Ogre::SceneNode* cameraNode = scene->getRootSceneNode()->createChildSceneNode();

@@ -163,6 +163,17 @@ void GlBench::loadDefaultScene()
     loader.parseDotScene("scene.xml", "General", scene, nullptr, "");
 }
 
+void GlBench::addDefaultLight()
+{
+    scene->setAmbientLight(Ogre::ColourValue(0.45f, 0.45f, 0.5f));
+    Ogre::Light* sun = scene->createLight("Sun");
+    sun->setType(Ogre::Light::LT_DIRECTIONAL);
+    sun->setDiffuseColour(0.8f, 0.77f, 0.7f);
+    Ogre::SceneNode* sunNode = scene->getRootSceneNode()->createChildSceneNode();
+    sunNode->setDirection(Ogre::Vector3(0.45f, -0.75f, 0.5f).normalisedCopy(), Ogre::Node::TS_WORLD);
+    sunNode->attachObject(sun);
+}
+
 Ogre::SceneNode* GlBench::createMapNode()
 {
     DataConnectSing::getSingleton()->getDataConnector()->mSceneMgr = scene;

@@ -53,6 +53,8 @@ public:
     // The default scene file (the seed "scene.xml": ambient colour, fog, sun, objects, lamps,
     // figures) loaded into the scene.
     void loadDefaultScene();
+    // The default scene's light without its objects: its ambient colour and its sun ("Sun").
+    void addDefaultLight();
     // Puts the scene manager in the shared record and makes the pages' parent node "Kafle".
     Ogre::SceneNode* createMapNode();
     // The default world's ground under `kafle`: the 1000 x 1000 heightmap "mapa.bin" and layer

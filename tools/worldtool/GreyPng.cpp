@@ -153,18 +153,7 @@ std::string GreyPng::encode16() const
     for (int y = 0; y < height; ++y)
         rows[static_cast<std::size_t>(y)] = pixels.data() + rowBytes * static_cast<std::size_t>(y);
 
-    PngErrors errors;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, PngErrors::onError,
-                                              PngErrors::onWarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        throw std::runtime_error("cannot start the PNG encoder");
-    }
-    std::string out;
-    const bool encoded = encodeInto(png, info, this, &out, &rows);
-    png_destroy_write_struct(&png, &info);
-    if (!encoded)
-        throw std::runtime_error(std::string("cannot encode the PNG image (") + errors.message + ")");
-    return out;
+    return PngErrors::encode([&](png_structp png, png_infop info, std::string* out) {
+        return encodeInto(png, info, this, out, &rows);
+    });
 }

@@ -87,18 +87,7 @@ std::string LayerImage::encodeFlat(int width, int height, std::uint8_t red, std:
         row[x + 1] = green;
         row[x + 2] = blue;
     }
-    PngErrors errors;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, PngErrors::onError,
-                                              PngErrors::onWarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        throw std::runtime_error("cannot start the PNG encoder");
-    }
-    std::string out;
-    const bool encoded = encodeRows(png, info, width, height, row.data(), &out);
-    png_destroy_write_struct(&png, &info);
-    if (!encoded)
-        throw std::runtime_error(std::string("cannot encode the PNG image (") + errors.message + ")");
-    return out;
+    return PngErrors::encode([&](png_structp png, png_infop info, std::string* out) {
+        return encodeRows(png, info, width, height, row.data(), out);
+    });
 }
