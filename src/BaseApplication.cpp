@@ -278,6 +278,7 @@ void BaseApplication::createGameMap()
     player->preparePlayerNode();
     player->setStartPosition(PLAYER_START);
     st->dodajStrone(player->getPlayerPosition());
+    player->standOnGround();
     mBrush = new BrushTool(mCamera, mSceneMgr, bigPlain, st);
 }
 

@@ -51,6 +51,13 @@ void Player::setStartPosition(Vector3 p)
     moveCamera();
 }
 
+void Player::standOnGround()
+{
+    Vector3 p = ninia->getPosition();
+    if (WalkProbe(ninEnt, MAX_HITS).putOnGround(p))
+        setStartPosition(p);
+}
+
 void Player::setWalkAnimation(bool enabled)
 {
     if (ninEnt && ninEnt->hasAnimationState("Walk"))

@@ -28,6 +28,9 @@ public:
     void preparePlayerNode();
     // Puts the figure at p without a walk and the camera behind it.
     void setStartPosition(Vector3 p);
+    // Puts the standing figure on the ground under it (and the camera behind it), as a world of
+    // any relief needs at start; without ground there it stays.
+    void standOnGround();
 
     void moveToPoint(Vector3 target);
     void movePlayer(Real seconds);

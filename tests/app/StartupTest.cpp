@@ -2,6 +2,7 @@
 
 #include "DataConnector.h"
 #include "LoadScreen.h"
+#include "Player.h"
 #include "SdkCameraMan.h"
 #include "Stronicowanie.h"
 
@@ -21,7 +22,8 @@ TEST_F(StartupTest, SceneCameraViewportShadowsAndSharedState)
     Ogre::Camera* camera = scene->getCamera("FirstCamera");
     ASSERT_EQ(camera, app_->mCamera);
     // Made at (500, 500, 500); the player's start and walk mode then put it behind the player.
-    EXPECT_TRUE(camera->getPosition().positionEquals(Ogre::Vector3(1300, 700, 350), 1e-3f));
+    const Ogre::Vector3 figure = app_->player->getPlayerPosition();
+    EXPECT_TRUE(camera->getPosition().positionEquals(figure + Ogre::Vector3(1200, 700, 0), 1e-3f));
     EXPECT_TRUE(camera->getDirection().directionEquals(Ogre::Vector3(-1200, -700, 0).normalisedCopy(),
                                                        Ogre::Degree(0.01f)));
     EXPECT_FLOAT_EQ(camera->getNearClipDistance(), 25);

@@ -56,8 +56,13 @@ TEST_F(WalkModeTest, PlayerStartsOnTheMapWithTheCameraBehindIt)
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(app_->inter->player, player);
     EXPECT_EQ(player->getPlayerNode()->getParent(), app_->bigPlain);
-    EXPECT_EQ(player->getPlayerPosition(), Vector3(100, 0, 350));
-    EXPECT_TRUE(app_->mCamera->getPosition().positionEquals(Vector3(1300, 700, 350), 1e-3f));
+    // It stands on the ground at (100, 350), found here by a ray from high above.
+    Vector3 ground;
+    ASSERT_TRUE(app_->st->raycastFromPoint(Vector3(100, 5000, 350), Vector3::NEGATIVE_UNIT_Y, ground));
+    const Vector3 start = player->getPlayerPosition();
+    EXPECT_TRUE(start.positionEquals(ground, 0.01f)) << start << " on " << ground;
+    EXPECT_GT(start.y, 10) << "the default world's ground there is not at height 0";
+    EXPECT_TRUE(app_->mCamera->getPosition().positionEquals(start + Ogre::Player::CAMERA_OFFSET, 1e-3f));
     EXPECT_TRUE(app_->mCamera->getDirection().directionEquals(Vector3(-1200, -700, 0).normalisedCopy(),
                                                               Ogre::Degree(0.01f)));
     EXPECT_EQ(app_->st->lista.size(), 69u);

@@ -162,6 +162,12 @@ TEST_P(WorldSizeTest, AStrokeAcrossTheHighCornerIsSavedReopenedUndoneAndRecovere
 TEST_P(WorldSizeTest, AWalkTowardsAPointBeyondTheEdgeEndsOnTheMap)
 {
     Ogre::Player* player = app_->player;
+    // The figure started standing on this world's own relief, not at height 0.
+    Vector3 ground;
+    const Vector3 first = player->getPlayerPosition();
+    ASSERT_TRUE(app_->st->raycastFromPoint(first + Vector3(0, 5000, 0), Vector3::NEGATIVE_UNIT_Y, ground));
+    EXPECT_TRUE(first.positionEquals(ground, 0.01f)) << first << " on " << ground;
+
     const Vector3 start = at(W - 30, H / 2);
     app_->st->dodajStrone(start);
     app_->mSceneMgr->getRootSceneNode()->_update(true, false);

@@ -72,9 +72,10 @@ edited_view=$(snap edited)
 [ "$(changed "$start_view" "$edited_view" "$around_paint")" -gt 500 ] ||
     fail "the picture did not change around the paint strokes (see $ARTIFACTS/brush-*.png)"
 # The pages' grids follow the viewer, and the camera of the edit modes stands in another cell than
-# the figure: far pages may be redrawn on another grid, which moves their shading by a few percent.
+# the figure: far pages may be redrawn on another grid, which moves their shading by a few percent
+# in scattered pixels (a few dozen of the region's 18,000); a stroke's change would cover hundreds.
 far=$(changed "$start_view" "$edited_view" "$far_corner" 3%)
-[ "$far" -lt 20 ] || fail "the picture changed far from the strokes ($far pixels; see $ARTIFACTS/brush-*.png)"
+[ "$far" -lt 90 ] || fail "the picture changed far from the strokes ($far pixels; see $ARTIFACTS/brush-*.png)"
 
 # Save from the first sheet.
 ctrl_move 115 13
@@ -130,7 +131,9 @@ sleep 1.5
 again_view=$(snap again)
 for region in "$around_heights" "$around_paint"; do
     [ "$(changed "$start_view" "$again_view" "$region")" -gt 500 ] || fail "the second start shows the default ground at $region"
-    [ "$(changed "$edited_view" "$again_view" "$region")" -lt 100 ] || fail "the second start does not show the edited ground at $region"
+    # Walk mode builds the pages around the figure, the edit modes around the camera: their grids,
+    # and so the shading of far ground, may differ by a few percent.
+    [ "$(changed "$edited_view" "$again_view" "$region" 3%)" -lt 100 ] || fail "the second start does not show the edited ground at $region"
 done
 
 xdotool key Escape
