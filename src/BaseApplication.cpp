@@ -14,10 +14,13 @@
 #include "LoadScreen.h"
 #include "MyMovableObject.h"
 #include "MySceneNode.h"
+#include "ObjectTool.h"
 #include "Player.h"
 #include "RecoverWindow.h"
 #include "SdkCameraMan.h"
 #include "Stronicowanie.h"
+#include "ViewReach.h"
+#include "ViewportCamera.h"
 #include "World.h"
 #include "WorldFile.h"
 #include "WorldSave.h"
@@ -44,7 +47,7 @@ BaseApplication::BaseApplication()
     : mWindow(nullptr), mCameraMan(nullptr), mInputManager(nullptr), mMouse(nullptr),
       mKeyboard(nullptr), bigPlain(nullptr), st(nullptr), mShutDown(false), mGUI(nullptr),
       mPlatform(nullptr), mRoot(nullptr), oldTime(0), inter(nullptr), player(nullptr),
-      load(nullptr), mAutosaver(nullptr), mRecover(nullptr), mPointerName("arrow"), mBrush(nullptr), mDragNode(nullptr),
+      load(nullptr), mAutosaver(nullptr), mRecover(nullptr), mBrush(nullptr), mObjects(nullptr), mViewport(nullptr), mReach(nullptr),
       mMouseFactory(nullptr), mWorld(nullptr), mWorldSave(nullptr), mQuitAnyway(false)
 {
 }
@@ -52,6 +55,9 @@ BaseApplication::BaseApplication()
 BaseApplication::~BaseApplication()
 {
     delete mBrush;
+    delete mObjects;
+    delete mViewport;
+    delete mReach;
     delete mWorldSave;
     delete mAutosaver;
     delete mRecover;
@@ -137,8 +143,10 @@ void BaseApplication::createCamera()
     mCamera->setPosition(Vector3(500, 500, 500));
     mCamera->lookAt(Vector3(0, 0, 0));
     mCamera->setNearClipDistance(25);
-    mCamera->setFarClipDistance(5000);
+    // Until the first frame sets it from the view (ViewReach).
+    mCamera->setFarClipDistance(ViewReach::LEAST_FAR);
     mCameraMan = new OgreBites::SdkCameraMan(mCamera);
+    mViewport = new ViewportCamera(mCamera, mCameraMan);
 }
 
 void BaseApplication::createViewports()
@@ -272,6 +280,8 @@ void BaseApplication::createGameMap()
     }
     if (mAutosaver)
         mAutosaver->attach(mWorld, getDataConnector()->scSaver, getDataConnector()->history);
+    mReach = new ViewReach(mSceneMgr, mCamera, st);
+    mReach->takeScene();
 
     // The player, the camera behind it, and the first disc of pages around it.
     player = new Player(bigPlain);
@@ -280,6 +290,22 @@ void BaseApplication::createGameMap()
     st->dodajStrone(player->getPlayerPosition());
     player->standOnGround();
     mBrush = new BrushTool(mCamera, mSceneMgr, bigPlain, st);
+    mObjects = new ObjectTool(mCamera, mSceneMgr, st, mKeyboard);
+    mObjects->onOpenWindow = [this](MyMovableObject* selected) {
+        ::Gui::InfoWindow* window = inter->selectWindow(selected);
+        window->setObject(selected);
+        window->showWindow();
+    };
+    Real minX, maxX, minZ, maxZ;
+    st->mapExtent(minX, maxX, minZ, maxZ);
+    mViewport->setMap(
+        minX, maxX, minZ, maxZ, [this](Real x, Real z, Real& y) { return st->groundHeight(x, z, y); },
+        [this](int x, int y, Vector3& hit) {
+            OIS::MouseState state = mMouse->getMouseState();
+            state.X.abs = x;
+            state.Y.abs = y;
+            return getMouseHitPointGround(OIS::MouseEvent(mMouse, state), hit);
+        });
 }
 
 void BaseApplication::createFrameListener()
@@ -400,6 +426,14 @@ bool BaseApplication::frameRenderingQueued(const FrameEvent& evt)
 
     // MyGUI 3.4 times its own frame events from its render callback; it needs no frame time here.
     mCameraMan->frameRenderingQueued(evt);
+    if (getDataConnector()->freeMode > 1)
+        mViewport->keepInBounds();
+    {
+        const Vector3 eye = mCamera->getPosition();
+        Real ground = 0;
+        st->groundHeight(eye.x, eye.z, ground);
+        mReach->update(eye.y - ground);
+    }
 
     mKeyboard->capture();
     mMouse->capture();
@@ -436,8 +470,15 @@ bool BaseApplication::keyPressed(const OIS::KeyEvent& arg)
     const OIS::MouseState& ms = mMouse->getMouseState();
     if (gui.injectMouseMove(ms.X.abs, ms.Y.abs, ms.Z.abs))
         gui.injectKeyPress(MyGUI::KeyCode::Enum(arg.key), arg.text);
+    // Keys typed into a text field are the field's, not the editor's.
+    if (arg.key != OIS::KC_ESCAPE && gui.getKeyFocusWidget() &&
+        gui.getKeyFocusWidget()->castType<MyGUI::EditBox>(false))
+        return true;
 
     DataConnector* data = getDataConnector();
+    mViewport->setWalking(data->freeMode == 1);
+    if (data->freeMode > 1 && mViewport->keyPressed(arg.key, mObjects->selectionBox()))
+        return true;
     switch (arg.key) {
     case OIS::KC_C:
         data->setMovNull();
@@ -451,14 +492,7 @@ bool BaseApplication::keyPressed(const OIS::KeyEvent& arg)
     }
     case OIS::KC_I:
         // The selected object's own node goes to the 3D pointer.
-        if (data->getMov() && data->getMov()->getParentSceneNode() && st->get3dPointer()) {
-            SceneNode* node = data->getMov()->getParentSceneNode();
-            const auto before = NodeTransformEdit::Transform::placed(node);
-            node->setPosition(st->get3dPointer()->getPosition());
-            std::unique_ptr<NodeTransformEdit> edit(new NodeTransformEdit("move " + node->getName() + " to the pointer", node, before));
-            if (!edit->unchanged())
-                data->history->record(std::move(edit));
-        }
+        mObjects->moveToPointer();
         break;
     case OIS::KC_R: {
         PolygonMode next;
@@ -477,7 +511,7 @@ bool BaseApplication::keyPressed(const OIS::KeyEvent& arg)
         // Ctrl+Z undoes, Ctrl+Shift+Z redoes.
         if (mKeyboard->isKeyDown(OIS::KC_LCONTROL) || mKeyboard->isKeyDown(OIS::KC_RCONTROL)) {
             // A drag in progress ends here: its group may leave the scene with the undo.
-            mDragNode = nullptr;
+            mObjects->endDrag();
             mBrush->endDrag();
             if (mKeyboard->isKeyDown(OIS::KC_LSHIFT) || mKeyboard->isKeyDown(OIS::KC_RSHIFT))
                 inter->redo();
@@ -503,6 +537,7 @@ bool BaseApplication::keyReleased(const OIS::KeyEvent& arg)
     gui.injectKeyRelease(MyGUI::KeyCode::Enum(arg.key));
     const OIS::MouseState& ms = mMouse->getMouseState();
     gui.injectMouseMove(ms.X.abs, ms.Y.abs, ms.Z.abs);
+    // A key let go always stops its motion, also after a text field took its press.
     if (getDataConnector()->freeMode > 1)
         mCameraMan->injectKeyUp(arg);
     return true;
@@ -511,56 +546,20 @@ bool BaseApplication::keyReleased(const OIS::KeyEvent& arg)
 bool BaseApplication::mouseMoved(const OIS::MouseEvent& arg)
 {
     const OIS::MouseState& ms = arg.state;
-    if (MyGUI::InputManager::getInstance().injectMouseMove(ms.X.abs, ms.Y.abs, ms.Z.abs))
-        return true;
-
     DataConnector* data = getDataConnector();
-    const bool modifier = mKeyboard->isKeyDown(OIS::KC_LCONTROL) ||
-                          mKeyboard->isKeyDown(OIS::KC_Y) || mKeyboard->isKeyDown(OIS::KC_X);
-    // A brush drag holds the camera still until the button comes up.
-    const bool brushHeld = mBrush->mouseMoved(arg);
-    if (!brushHeld && ((!modifier && data->freeMode > 1) || (modifier && data->freeMode == 1)))
-        mCameraMan->injectMouseMove(arg);
-
-    if (!ms.buttonDown(OIS::MB_Left)) {
-        // Object mode shows "arrow" over the ground and "hand" over objects and the sky.
-        if (data->freeMode == 4) {
-            Vector3 hit;
-            const String wanted = mouseOverGround(arg, hit) ? "arrow" : "hand";
-            if (wanted != mPointerName) {
-                mPointerName = wanted;
-                MyGUI::PointerManager::getInstance().setPointer(wanted);
-            }
-        }
+    mViewport->setWalking(data->freeMode == 1);
+    // The camera's own drags go on over the GUI; the GUI still draws its pointer.
+    const bool overGui = MyGUI::InputManager::getInstance().injectMouseMove(ms.X.abs, ms.Y.abs, ms.Z.abs);
+    if (overGui && !mViewport->looking() && !mViewport->panning())
         return true;
-    }
 
-    if (data->freeMode == 4 && data->getMov()) {
-        MySceneNode* joint = data->getMov()->getJointNode();
-        if (!joint)
-            return false;
-        Vector3 p = joint->getPosition();
-        Vector3& ref = data->mouseHitPos;
-        if (mKeyboard->isKeyDown(OIS::KC_X)) {
-            p.x += Real(ms.X.abs) - ref.x;
-            joint->setPosition(p);
-            ref.x = Real(ms.X.abs);
-        } else if (mKeyboard->isKeyDown(OIS::KC_Y)) {
-            p.y += ref.y - Real(ms.Y.abs);
-            joint->setPosition(p);
-            ref.y = Real(ms.Y.abs);
-        } else {
-            // Follows the ground point under the mouse at its own height; over the sky it stays.
-            Vector3 hit;
-            if (getMouseHitPointGround(arg, hit)) {
-                p.x = hit.x;
-                p.z = hit.z;
-                joint->setPosition(p);
-            }
-        }
-        return false;
-    }
-    return data->freeMode != 4;
+    const bool stillKeys = mKeyboard->isKeyDown(OIS::KC_LCONTROL) || mKeyboard->isKeyDown(OIS::KC_Y) ||
+                           mKeyboard->isKeyDown(OIS::KC_X);
+    // A brush drag or an object drag holds the view still until the button comes up.
+    const bool brushHeld = mBrush->mouseMoved(arg);
+    const bool objectHeld = data->freeMode == 4 && mObjects->mouseMoved(arg);
+    mViewport->mouseMoved(arg, stillKeys, brushHeld || objectHeld || (data->freeMode == 4 && ms.buttonDown(OIS::MB_Left)));
+    return !(data->freeMode == 4 && ms.buttonDown(OIS::MB_Left));
 }
 
 bool BaseApplication::mousePressed(const OIS::MouseEvent& arg, OIS::MouseButtonID id)
@@ -568,31 +567,27 @@ bool BaseApplication::mousePressed(const OIS::MouseEvent& arg, OIS::MouseButtonI
     if (MyGUI::InputManager::getInstance().injectMousePress(arg.state.X.abs, arg.state.Y.abs,
                                                             MyGUI::MouseButton::Enum(id)))
         return true;
-    mBrush->mousePressed(arg, id);
-    // A left-button drag in object mode moves the selected group: remember where it started.
     DataConnector* data = getDataConnector();
-    mDragNode = nullptr;
-    if (id == OIS::MB_Left && data->freeMode == 4 && data->getMov()) {
-        mDragNode = data->getMov()->getJointNode();
-        if (mDragNode)
-            mDragStart = NodeTransformEdit::Transform::placed(mDragNode);
-    }
+    mViewport->setWalking(data->freeMode == 1);
+    if (mViewport->mousePressed(arg, id))
+        return true;
+    mBrush->mousePressed(arg, id);
+    if (data->freeMode == 4)
+        mObjects->mousePressed(arg, id);
     return true;
 }
 
 bool BaseApplication::mouseReleased(const OIS::MouseEvent& arg, OIS::MouseButtonID id)
 {
     const OIS::MouseState& ms = arg.state;
-    // A brush drag ends (and is recorded) wherever the button comes up.
+    // The camera's drag, a brush drag and an object drag end wherever the button comes up.
+    const bool cameraDrag = mViewport->mouseReleased(arg, id);
     const bool brushDragged = mBrush->mouseReleased(arg, id);
-    if (id == OIS::MB_Left && mDragNode) {
-        // The drag from press to release is one entry, wherever the button comes up.
-        std::unique_ptr<NodeTransformEdit> edit(new NodeTransformEdit("move " + mDragNode->getName(), mDragNode, mDragStart));
-        mDragNode = nullptr;
-        if (!edit->unchanged())
-            getDataConnector()->history->record(std::move(edit));
-    }
+    if (id == OIS::MB_Left)
+        mObjects->endDrag();
     if (MyGUI::InputManager::getInstance().injectMouseRelease(ms.X.abs, ms.Y.abs, MyGUI::MouseButton::Enum(id)))
+        return true;
+    if (cameraDrag)
         return true;
 
     DataConnector* data = getDataConnector();
@@ -601,44 +596,13 @@ bool BaseApplication::mouseReleased(const OIS::MouseEvent& arg, OIS::MouseButton
         if (id == OIS::MB_Left && getMouseHitPointGround(arg, target))
             player->moveToPoint(target);
     } else if (data->freeMode == 4) {
-        Vector3 hit;
-        const bool overGround = mouseOverGround(arg, hit);
-        if (id == OIS::MB_Left) {
-            if (overGround) {
-                st->get3dPointer()->setPosition(hit);
-            } else {
-                if (data->getMov())
-                    if (MySceneNode* joint = data->getMov()->getJointNode())
-                        joint->showBoundingBox(false);
-                try {
-                    MyMovableObject* picked = getObjectHitObject(arg, hit);
-                    data->setMov(picked);
-                    if (MySceneNode* joint = picked->getJointNode())
-                        joint->showBoundingBox(true);
-                } catch (const std::runtime_error& e) {
-                    LogManager::getSingleton().logMessage(e.what());
-                }
-            }
-        } else if (id == OIS::MB_Right) {
-            // Off the ground the selection's property window opens; on the ground the
-            // selection is dropped. A selection outside any editable group has no window.
-            MyMovableObject* selected = data->getMov();
-            if (!overGround && selected) {
-                if (selected->getJointNode()) {
-                    ::Gui::InfoWindow* window = inter->selectWindow(selected);
-                    window->setObject(selected);
-                    window->showWindow();
-                }
-            } else {
-                data->setMov(nullptr);
-            }
-        }
-        data->mouseHitPos = Vector3(Real(ms.X.abs), Real(ms.Y.abs), Real(ms.Z.abs));
+        mObjects->click(arg, id);
     } else if (data->freeMode == 2 || data->freeMode == 3) {
-        // One brush stroke per release, with any button, where the ground is under the mouse
-        // (a drag laid its strokes already).
+        // One brush stroke per release where the ground is under the mouse (a drag laid its
+        // strokes already): with the left button, or any button with the classic camera.
         Vector3 hit;
-        if (!brushDragged && getMouseHitPointGround(arg, hit))
+        const bool strokeButton = id == OIS::MB_Left || mViewport->getStyle() == ViewportCamera::CLASSIC;
+        if (strokeButton && !brushDragged && getMouseHitPointGround(arg, hit))
             mBrush->stroke(hit);
     }
     return true;

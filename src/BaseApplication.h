@@ -2,7 +2,6 @@
 
 #include "FileBatch.h"
 #include "MouseActions.h"
-#include "NodeTransformEdit.h"
 
 #include <Bites/OgreWindowEventUtilities.h>
 #include <Ogre.h>
@@ -28,6 +27,8 @@ class Interface;
 class RecoverWindow;
 }
 class Autosaver;
+class ViewportCamera;
+class ViewReach;
 class World;
 class WorldSave;
 
@@ -37,6 +38,7 @@ class Stronicowanie;
 class Player;
 class LoadScreen;
 class BrushTool;
+class ObjectTool;
 
 // The application: owns the engine root, the window, input and GUI, assembles the editor in a
 // fixed order at start-up and dispatches every frame and input event.
@@ -104,15 +106,17 @@ protected:
     String statisticsText() const;
     // The statistics text last produced by the frame hook (empty before the first update).
     String mLastStatistics;
-    // Hover pointer shown in object mode, remembered so it is only set when it changes.
-    String mPointerName;
 
     // Strokes, drags and the footprint ring of the two brush modes.
     BrushTool* mBrush;
-    // The object group a left-button drag moves, and where it was when the button went down:
-    // the whole drag is one entry of the edit history.
-    SceneNode* mDragNode;
-    NodeTransformEdit::Transform mDragStart;
+    // Picking, dragging and the property windows' right click in "Edit objects".
+    ObjectTool* mObjects;
+public:
+    // The edit modes' camera: looks, pans, zooms, frames, and keeps above the ground.
+    ::ViewportCamera* mViewport;
+    // The far clip distance and the fog, as the view needs them.
+    ::ViewReach* mReach;
+protected:
     // Makes the input system's mouse; owned, kept until the input system goes.
     DesktopMouseFactory* mMouseFactory;
 

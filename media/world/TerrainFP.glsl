@@ -6,6 +6,7 @@
 // heightmap; this stage adds a light shading per pixel by the scene's first light (the sun:
 // directional lights come first) through the same normals, and "ambient" sets how far it darkens
 // the slopes turned away from it (no more than a fifth, as the second pass already shades them).
+// The ground then fades into the fog's colour between the fog's start and end.
 
 uniform sampler2D alpha;
 uniform sampler2D texture0;
@@ -14,6 +15,9 @@ uniform sampler2D texture2;
 uniform vec4 ambient;
 // World position of the nearest light; w = 0 for a directional light, xyz then points at it.
 uniform vec4 lightPosition;
+// Linear fog from x to y in front of the camera, when z is 1; its colour.
+uniform vec4 fogRange;
+uniform vec4 fogColour;
 
 varying vec2 alphaUV;
 varying vec2 layer0UV;
@@ -21,6 +25,7 @@ varying vec2 layer1UV;
 varying vec2 layer2UV;
 varying vec3 worldPosition;
 varying vec3 worldNormal;
+varying float fogDepth;
 
 void main()
 {
@@ -43,5 +48,8 @@ void main()
         facing = clamp(dot(normal, normalize(toLight)), 0.0, 1.0);
     vec3 shade = mix(0.8 + 0.2 * ambient.rgb, vec3(1.0), facing);
 
-    gl_FragColor = vec4(ground * shade, 1.0);
+    vec3 colour = ground * shade;
+    if (fogRange.z > 0.5)
+        colour = mix(fogColour.rgb, colour, clamp((fogRange.y - fogDepth) / (fogRange.y - fogRange.x), 0.0, 1.0));
+    gl_FragColor = vec4(colour, 1.0);
 }

@@ -3,9 +3,10 @@
 // Terrain page, vertex stage: clip position; texture coordinate set 0 through each unit's texture
 // matrix (the material's half-turn of the weights and the ground textures' tiling: affine, so
 // transforming here and interpolating gives the coordinates per pixel); world position and
-// normal for the fragment stage's lighting.
+// normal for the fragment stage's lighting; the depth for its fog.
 
 uniform mat4 worldViewProj;
+uniform mat4 worldView;
 uniform mat4 world;
 uniform mat4 alphaTransform;
 uniform mat4 texture0Transform;
@@ -18,6 +19,8 @@ varying vec2 layer1UV;
 varying vec2 layer2UV;
 varying vec3 worldPosition;
 varying vec3 worldNormal;
+// Depth in front of the camera, as fixed-function fog measures it.
+varying float fogDepth;
 
 void main()
 {
@@ -28,6 +31,7 @@ void main()
     layer1UV = (texture1Transform * uv).xy;
     layer2UV = (texture2Transform * uv).xy;
     worldPosition = (world * gl_Vertex).xyz;
+    fogDepth = -(worldView * gl_Vertex).z;
     // Pages are only moved, never turned or scaled: the world matrix keeps normals as they are.
     worldNormal = mat3(world) * gl_Normal;
 }

@@ -158,6 +158,27 @@ void Strona::setAmbient(Ogre::ColourValue ambient) { this->ambient = ambient; }
 
 Ogre::ColourValue Strona::getAmbient() { return ambient; }
 
+void Strona::setFog(const Fog& f)
+{
+    if (f == fog)
+        return;
+    fog = f;
+    applyFog();
+}
+
+void Strona::applyFog()
+{
+    if (!mat || mat->getTechnique(0)->getNumPasses() < 2)
+        return;
+    // The first pass's program fades the ground to the fog's colour; the lighting pass, which
+    // multiplies, fades to white so that the fog's colour is left as it is.
+    Ogre::GpuProgramParametersSharedPtr params = mat->getTechnique(0)->getPass(0)->getFragmentProgramParameters();
+    params->setNamedConstant("fogRange", Ogre::Vector4(fog.start, std::max(fog.end, fog.start + 1), fog.on ? 1 : 0, 0));
+    params->setNamedConstant("fogColour", fog.colour);
+    mat->getTechnique(0)->getPass(1)->setFog(true, fog.on ? Ogre::FOG_LINEAR : Ogre::FOG_NONE, Ogre::ColourValue::White,
+                                             0, fog.start, std::max(fog.end, fog.start + 1));
+}
+
 Ogre::SceneManager* Strona::sceneManager() { return DataConnectSing::getSingleton()->getDataConnector()->mSceneMgr; }
 
 bool Strona::insideHeightmap()
@@ -601,6 +622,8 @@ void Strona::refreshMaterial()
         lighting->setAmbient(ambient);
         lighting->setSceneBlending(Ogre::SBT_MODULATE);
         lighting->setDiffuse(1, 1, 1, 1);
+
+        applyFog();
 
         if (rebuilt)
             p0->setMaterial(mat);

@@ -23,6 +23,19 @@ public:
     void setPlainSize(int blockSize, int nrbatch);
     void setAmbient(Ogre::ColourValue ambient);
     Ogre::ColourValue getAmbient();
+    // The linear fog the page is drawn with (off when `on` is false); a built page's material
+    // follows at once.
+    struct Fog {
+        bool on = false;
+        Ogre::ColourValue colour = Ogre::ColourValue::White;
+        Ogre::Real start = 0;
+        Ogre::Real end = 0;
+        bool operator==(const Fog& o) const
+        {
+            return on == o.on && colour == o.colour && start == o.start && end == o.end;
+        }
+    };
+    void setFog(const Fog& fog);
 
     // Builds the page at grid (x, y): 1 on success, -1 outside the heightmap or on an engine failure.
     int add(int x, int y);
@@ -66,6 +79,9 @@ public:
     Terrain* terrain;
     LayersTextures* layers;
     Ogre::ColourValue ambient;
+    Fog fog;
+    // Puts `fog` into the material's two passes.
+    void applyFog();
 
 private:
     bool insideHeightmap();

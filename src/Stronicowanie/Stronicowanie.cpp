@@ -88,6 +88,7 @@ bool Stronicowanie::dodajStrone(Vector3 pos)
                     continue;
                 std::unique_ptr<Strona> page(new Strona(bigPlain, world->terrain(), world->layers(), showBoxes));
                 page->setAmbient(ambient);
+                page->setFog(fog);
                 page->setPlainSize(planeWeight, planeElements);
                 page->setLevel(levelFor(i, j), neighbourLevels(i, j));
                 // Pages that cannot be built are dropped and tried again on a later cell change.
@@ -252,6 +253,19 @@ void Stronicowanie::setAmbient(ColourValue ambient) { this->ambient = ambient; }
 
 ColourValue Stronicowanie::getAmbient() { return ambient; }
 
+void Stronicowanie::setFog(const Strona::Fog& f)
+{
+    if (f == fog)
+        return;
+    fog = f;
+    for (Strona* page : lista)
+        page->setFog(fog);
+}
+
+// Pages within `radius` cells of the viewer's cell are built; the viewer may stand anywhere in
+// its cell, and the disc's rim is a staircase of whole cells.
+Real Stronicowanie::discReach() const { return (Real(radius) - 1.5f) * Real(planeWeight); }
+
 String Stronicowanie::getNamePref(int i, int j)
 {
     std::ostringstream id;
@@ -266,6 +280,33 @@ Vector2 Stronicowanie::getPixeltoVertexCoords(Real x, Real z)
     const float column = std::floor(static_cast<float>(x) / static_cast<float>(step)) + getTerrainPtr()->getWidth() / 2;
     const float row = std::floor(static_cast<float>(z) / static_cast<float>(step)) + getTerrainPtr()->getHeight() / 2;
     return Vector2(column, row);
+}
+
+bool Stronicowanie::groundHeight(Real x, Real z, Real& y)
+{
+    ::Terrain* t = getTerrainPtr();
+    const Real step = Real(planeWeight / planeElements);
+    const Real column = x / step + Real(t->getWidth() / 2), row = z / step + Real(t->getHeight() / 2);
+    if (column < 0 || row < 0 || column > Real(t->getWidth() - 1) || row > Real(t->getHeight() - 1))
+        return false;
+    const long c0 = long(std::floor(column)), r0 = long(std::floor(row));
+    short highest = t->getPixel(c0, r0);
+    for (long dc = 0; dc <= 1; ++dc)
+        for (long dr = 0; dr <= 1; ++dr)
+            if (c0 + dc < t->getWidth() && r0 + dr < t->getHeight())
+                highest = std::max(highest, t->getPixel(c0 + dc, r0 + dr));
+    y = Real(highest);
+    return true;
+}
+
+void Stronicowanie::mapExtent(Real& minX, Real& maxX, Real& minZ, Real& maxZ)
+{
+    ::Terrain* t = getTerrainPtr();
+    const Real step = Real(planeWeight / planeElements);
+    minX = -Real(t->getWidth() / 2) * step;
+    maxX = Real(t->getWidth() - 1 - t->getWidth() / 2) * step;
+    minZ = -Real(t->getHeight() / 2) * step;
+    maxZ = Real(t->getHeight() - 1 - t->getHeight() / 2) * step;
 }
 
 void Stronicowanie::drawCircle(long column, long row, long r, int strength)

@@ -85,12 +85,22 @@ public:
     int getSelectedLayer();
     void setAmbient(ColourValue ambient);
     ColourValue getAmbient();
+    // The fog every page is drawn with, now and when built.
+    void setFog(const Strona::Fog& fog);
+    const Strona::Fog& getFog() const { return fog; }
+    // How far from the viewer the disc of pages reaches at least, in world units.
+    Real discReach() const;
     // The id page (i, j) gets.
     String getNamePref(int i, int j);
 
     // Heightmap column and row (as floats) of world point (x, z): floor(x / 20) + columns / 2 and
     // floor(z / 20) + rows / 2 for 20 world units per sample.
     Vector2 getPixeltoVertexCoords(Real x, Real z);
+    // The highest of the samples around world point (x, z), so no triangle of the ground there is
+    // higher; false off the map.
+    bool groundHeight(Real x, Real z, Real& y);
+    // The map's extent in world units: the x and z of its first and last samples.
+    void mapExtent(Real& minX, Real& maxX, Real& minZ, Real& maxZ);
     // One brush disc of radius r samples around (column, row) on the selected layer: raise /
     // lower for layer 0, paint for layers 1..3 (GroundBrush). Nothing is redrawn.
     void drawCircle(long column, long row, long r, int strength);
@@ -109,6 +119,7 @@ public:
     Real last_x;
     Real last_y;
     int radius;
+    Strona::Fog fog;
     bool showBoxes;
     const int planeWeight;
     const int planeElements;

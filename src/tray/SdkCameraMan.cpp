@@ -105,13 +105,13 @@ bool SdkCameraMan::frameRenderingQueued(const Ogre::FrameEvent& evt)
     Ogre::Vector3 accel = Ogre::Vector3::ZERO;
     const Ogre::Vector3 forward = mCamera->getDerivedDirection();
     const Ogre::Vector3 right = mCamera->getDerivedRight();
-    const Ogre::Vector3 up = mCamera->getDerivedUp();
     if (mGoingForward) accel += forward;
     if (mGoingBack) accel -= forward;
     if (mGoingRight) accel += right;
     if (mGoingLeft) accel -= right;
-    if (mGoingUp) accel += up;
-    if (mGoingDown) accel -= up;
+    // Page Up / Page Down move straight up and down, whichever way the camera looks.
+    if (mGoingUp) accel += Ogre::Vector3::UNIT_Y;
+    if (mGoingDown) accel -= Ogre::Vector3::UNIT_Y;
 
     const Ogre::Real topSpeed = mFastMove ? mTopSpeed * kFastFactor : mTopSpeed;
     if (accel.squaredLength() != 0) {

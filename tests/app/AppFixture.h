@@ -12,7 +12,7 @@ class TestApplication : public TutorialApplication {
 public:
     bool configure() override;
     using BaseApplication::mLastStatistics;
-    using BaseApplication::mPointerName;
+    using BaseApplication::mObjects;
     using BaseApplication::mBrush;
 };
 

@@ -5,6 +5,7 @@
 #include "MySceneNode.h"
 #include "SdkCameraMan.h"
 #include "Stronicowanie.h"
+#include "ViewportCamera.h"
 
 #include <MyGUI.h>
 
@@ -137,8 +138,10 @@ TEST_F(InputDispatchTest, StatisticsAtMostEveryTwoSeconds)
     EXPECT_GE(updates, 1);
 }
 
-TEST_F(InputDispatchTest, MouseLookByMode)
+TEST_F(InputDispatchTest, ClassicMouseLookByMode)
 {
+    // The classic camera of editor.cfg: every motion turns the view in the edit modes.
+    app_->mViewport->setStyle(ViewportCamera::CLASSIC);
     struct Case { unsigned mode; bool turns; };
     for (Case c : {Case{1, false}, Case{2, true}, Case{3, true}, Case{4, true}}) {
         data()->freeMode = c.mode;

@@ -8,7 +8,9 @@
 #include "Interface.h"
 #include "MyMovableObject.h"
 #include "MySceneNode.h"
+#include "ObjectTool.h"
 #include "Stronicowanie.h"
+#include "ViewportCamera.h"
 
 #include <MyGUI.h>
 #include <OgreMeshManager.h>
@@ -22,20 +24,36 @@ using Ogre::Vector3;
 
 class PickingDispatchTest : public ViewedApp {};
 
-TEST_F(PickingDispatchTest, HeightStrokeOnReleaseOfAnyButtonOverTheGround)
+TEST_F(PickingDispatchTest, HeightStrokeOnReleaseOverTheGround)
 {
     chooseMode("button1");
     ASSERT_EQ(data()->freeMode, 3u);
     data()->painSize = 10;
     data()->painHeight = 100;
 
+    // The left button strokes; the right and middle ones are the viewport camera's, and stroke
+    // only with the classic camera.
+    struct Case { ViewportCamera::Style style; OIS::MouseButtonID button; bool strokes; };
+    const Case cases[] = {{ViewportCamera::VIEWPORT, OIS::MB_Left, true},
+                          {ViewportCamera::VIEWPORT, OIS::MB_Right, false},
+                          {ViewportCamera::VIEWPORT, OIS::MB_Middle, false},
+                          {ViewportCamera::CLASSIC, OIS::MB_Right, true},
+                          {ViewportCamera::CLASSIC, OIS::MB_Middle, true}};
     int stroke = 0;
-    for (OIS::MouseButtonID button : {OIS::MB_Left, OIS::MB_Right, OIS::MB_Middle}) {
-        const int x = 500 + 150 * stroke++;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("button " + std::to_string(c.button) + (c.style == ViewportCamera::CLASSIC ? ", classic" : ""));
+        app_->mViewport->setStyle(c.style);
+        const int x = 400 + 110 * stroke++;
         const Vector3 hit = groundUnder(x, 450);
         const short before = heightAt(hit);
-        EXPECT_TRUE(click(x, 450, button));
-        EXPECT_EQ(heightAt(hit), std::max<int>(-32768, std::min<int>(32767, before + 100))) << "button " << button;
+        if (c.button != OIS::MB_Left)
+            app_->mousePressed(at(x, 450), c.button);
+        EXPECT_TRUE(click(x, 450, c.button));
+        if (!c.strokes) {
+            EXPECT_EQ(heightAt(hit), before);
+            continue;
+        }
+        EXPECT_EQ(heightAt(hit), std::max<int>(-32768, std::min<int>(32767, before + 100)));
 
         // The page shows it: the same mouse position now meets the ground nearer the camera.
         Ogre::Root::getSingleton().renderOneFrame();
@@ -112,12 +130,12 @@ TEST_F(PickingDispatchTest, HoverPointerAndDragOverTheGround)
     Ogre::Entity* crate = crateAt(groundUnder(512, 384));
     // Hand over the crate, arrow over the ground.
     EXPECT_TRUE(app_->mouseMoved(at(512, 384)));
-    EXPECT_EQ(app_->mPointerName, "hand");
+    EXPECT_EQ(app_->mObjects->pointerName(), "hand");
     EXPECT_TRUE(app_->mouseMoved(at(700, 600)));
-    EXPECT_EQ(app_->mPointerName, "arrow");
+    EXPECT_EQ(app_->mObjects->pointerName(), "arrow");
     lookFrom(Vector3(600, 700, 1500), Vector3(600, 2000, 500));
     EXPECT_TRUE(app_->mouseMoved(at(512, 384)));
-    EXPECT_EQ(app_->mPointerName, "hand") << "over the sky";
+    EXPECT_EQ(app_->mObjects->pointerName(), "hand") << "over the sky";
     lookFrom(Vector3(600, 700, 1500), Vector3(600, 0, 500));
 
     // Dragging the selection without an axis key follows the ground point at its own height.

@@ -6,6 +6,7 @@
 #include "EditHistory.h"
 #include "Interface.h"
 #include "Stronicowanie.h"
+#include "ViewportCamera.h"
 
 #include <MyGUI.h>
 #include <OgreManualObject.h>
@@ -28,6 +29,8 @@ protected:
 
 TEST_F(SculptDispatch, ADragPaintsAlongThePathWithTheCameraStill)
 {
+    // The classic camera turns on every motion, except during a drag.
+    app_->mViewport->setStyle(ViewportCamera::CLASSIC);
     chooseMode("button1");
     data()->painSize = 4;
     data()->painHeight = 30;

@@ -5,6 +5,7 @@
 #include "Player.h"
 #include "SdkCameraMan.h"
 #include "Stronicowanie.h"
+#include "ViewReach.h"
 
 #include <MyGUI.h>
 
@@ -27,7 +28,8 @@ TEST_F(StartupTest, SceneCameraViewportShadowsAndSharedState)
     EXPECT_TRUE(camera->getDirection().directionEquals(Ogre::Vector3(-1200, -700, 0).normalisedCopy(),
                                                        Ogre::Degree(0.01f)));
     EXPECT_FLOAT_EQ(camera->getNearClipDistance(), 25);
-    EXPECT_FLOAT_EQ(camera->getFarClipDistance(), 5000);
+    // Far enough for the sky's corners and the pages kept around the viewer.
+    EXPECT_GE(camera->getFarClipDistance(), ViewReach::LEAST_FAR);
     ASSERT_NE(app_->mCameraMan, nullptr);
     EXPECT_EQ(app_->mCameraMan->getCamera(), camera);
     EXPECT_EQ(app_->mCameraMan->getStyle(), OgreBites::CS_FREELOOK);
