@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Prepares a working folder for the editor: engine configuration files and the user's "Media/".
 # Usage: prepare-world.sh BUILD_DIR WORLD_DIR
-# The configuration files that point into the project are rewritten every time; "ogre.cfg" is
-# written only when missing (the configuration dialog saves the user's choice there); files in
+# The configuration files that point into the project are rewritten every time; "ogre.cfg" is the
+# editor's (the rendering settings dialog of a first start saves the user's choice there); files in
 # "Media/" are seeded only when missing, so nothing the user saved is ever overwritten.
 set -euo pipefail
 
@@ -42,21 +42,6 @@ FileSystem=$src_dir/media/objects
 FileSystem=$src_dir/media/otherobjects
 CFG
 
-if [ ! -f "$world_dir/ogre.cfg" ]; then
-  cat > "$world_dir/ogre.cfg" <<CFG
-Render System=OpenGL Rendering Subsystem
-
-[OpenGL Rendering Subsystem]
-Display Frequency=N/A
-FSAA=0
-Fixed Pipeline Enabled=Yes
-Full Screen=No
-RTT Preferred Mode=FBO
-VSync=No
-Video Mode=1024 x  768
-sRGB Gamma Conversion=No
-CFG
-fi
 
 # Seed the user's media: the default world's heightmap, layer image and scene.
 mkdir -p "$world_dir/Media"

@@ -47,7 +47,7 @@ BaseApplication::BaseApplication()
     : mWindow(nullptr), mCameraMan(nullptr), mInputManager(nullptr), mMouse(nullptr),
       mKeyboard(nullptr), bigPlain(nullptr), st(nullptr), mShutDown(false), mGUI(nullptr),
       mPlatform(nullptr), mRoot(nullptr), oldTime(0), inter(nullptr), player(nullptr),
-      load(nullptr), mAutosaver(nullptr), mRecover(nullptr), mBrush(nullptr), mObjects(nullptr), mViewport(nullptr), mReach(nullptr),
+      load(nullptr), mAutosaver(nullptr), mRecover(nullptr), mBrush(nullptr), mObjects(nullptr), mViewport(nullptr), mReach(nullptr), mAskRenderSettings(false),
       mMouseFactory(nullptr), mWorld(nullptr), mWorldSave(nullptr), mQuitAnyway(false)
 {
 }
@@ -123,10 +123,30 @@ bool BaseApplication::configure()
                     "No render system could be loaded: " + mPluginsCfg +
                         " names none that loads (the editor needs RenderSystem_GL, the OpenGL one); Ogre.log says why",
                     "BaseApplication::configure");
-    if (!mRoot->showConfigDialog(OgreBites::getNativeConfigDialog()))
-        return false;
+    // The dialog comes on a first start (no choice saved in ogre.cfg yet) and when asked for.
+    if (mAskRenderSettings || !mRoot->restoreConfig()) {
+        if (!mRoot->getRenderSystem())
+            chooseDefaultRenderSettings();
+        if (!mRoot->showConfigDialog(OgreBites::getNativeConfigDialog()))
+            return false;
+    }
     mWindow = mRoot->initialise(true, "OGRE Render Window", "");
     return true;
+}
+
+void BaseApplication::chooseDefaultRenderSettings()
+{
+    RenderSystem* rs = mRoot->getRenderSystemByName("OpenGL Rendering Subsystem");
+    if (!rs)
+        rs = mRoot->getAvailableRenderers().front();
+    mRoot->setRenderSystem(rs);
+    // A window of the desktop, 1024 x 768 (a window may take any size, whatever modes the
+    // display lists for full screen).
+    for (const auto& option : {std::make_pair("Full Screen", "No"), std::make_pair("Video Mode", "1024 x  768"),
+                               std::make_pair("VSync", "No")}) {
+        if (rs->getConfigOptions().count(option.first))
+            rs->setConfigOption(option.first, option.second);
+    }
 }
 
 void BaseApplication::chooseSceneManager()
@@ -350,6 +370,10 @@ void BaseApplication::createFrameListener()
             text += (text.empty() ? "" : "\n\n") + notice.second;
         inter->showMessage(mStartNotices.front().first, text);
     }
+    // The GUI draws its pointer where the system pointer is from the first frame on, not at the
+    // window's corner until the mouse moves.
+    const OIS::MouseState& ms = mMouse->getMouseState();
+    MyGUI::InputManager::getInstance().injectMouseMove(ms.X.abs, ms.Y.abs, ms.Z.abs);
     mRoot->addFrameListener(this);
 }
 

@@ -77,6 +77,11 @@ public:
 
     void createMyGUI();
     void createGameMap();
+    // Windowed 1024 x 768 on the OpenGL render system: what a first start's dialog offers.
+    void chooseDefaultRenderSettings();
+
+    // Show the rendering settings dialog even when ogre.cfg holds a choice (--render-settings).
+    bool mAskRenderSettings;
 
     RenderWindow* mWindow;
     String mResourcesCfg;

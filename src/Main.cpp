@@ -56,11 +56,24 @@ void reportFatal(const std::string& description)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    bool askRenderSettings = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--render-settings") {
+            askRenderSettings = true;
+        } else {
+            std::cerr << "editor: unknown argument \"" << arg << "\"\nusage: editor [--render-settings]\n"
+                      << "  --render-settings  show the rendering settings dialog (it comes by itself on a first start)"
+                      << std::endl;
+            return 2;
+        }
+    }
     int status = 0;
     {
         TutorialApplication app;
+        app.mAskRenderSettings = askRenderSettings;
         try {
             app.go();
         } catch (const Ogre::Exception& e) {

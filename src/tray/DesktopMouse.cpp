@@ -67,6 +67,9 @@ void DesktopMouse::_initialize()
         XWindowAttributes attributes;
         XGetWindowAttributes(mDisplay, mWindow, &attributes);
         mInside = x >= 0 && y >= 0 && x < attributes.width && y < attributes.height;
+        // Positions are clipped to the state's size: the window's, until the application sets it.
+        mState.width = attributes.width;
+        mState.height = attributes.height;
     }
     setPosition(x, y);
 

@@ -6,8 +6,9 @@
 
 bool TestApplication::configure()
 {
+    // A fresh working folder holds no ogre.cfg: the first start's settings, without the dialog.
     if (!mRoot->restoreConfig())
-        return false;
+        chooseDefaultRenderSettings();
     mWindow = mRoot->initialise(true, "OGRE Render Window", "");
     return true;
 }

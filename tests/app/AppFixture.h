@@ -7,7 +7,7 @@
 #include <string>
 
 // The real application started in a fresh working folder, as ./run starts it, except that the
-// configuration dialog is skipped: the settings ./run wrote to "ogre.cfg" are used as they stand.
+// rendering settings dialog of a first start is skipped: its default settings are used.
 class TestApplication : public TutorialApplication {
 public:
     bool configure() override;

@@ -112,4 +112,20 @@ TEST_F(StartupTest, ResizingUpdatesTheMouseArea)
     EXPECT_EQ(MyGUI::RenderManager::getInstance().getViewSize().width, int(app_->mWindow->getWidth()));
 }
 
+// The system pointer rests over the place the window will take before the editor starts.
+class PointerAtStartTest : public StartedApp {
+protected:
+    void prepareWorld() override { xdotool("mousemove 300 200"); }
+};
+
+TEST_F(PointerAtStartTest, TheGuiPointerIsWhereTheSystemPointerIsFromTheStart)
+{
+    unsigned int width, height, depth;
+    int left, top;
+    app_->mWindow->getMetrics(width, height, depth, left, top);
+    const MyGUI::IntPoint expected(300 - left, 200 - top);
+    ASSERT_NE(expected, MyGUI::IntPoint(0, 0));
+    EXPECT_EQ(MyGUI::InputManager::getInstance().getMousePosition(), expected);
+}
+
 } // namespace

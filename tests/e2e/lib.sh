@@ -1,5 +1,5 @@
 # Shared steps of the end-to-end tests: a fresh working folder, the real editor started in it,
-# the configuration dialog answered with the mouse, screenshots and the exit status.
+# the configuration dialog of a first start answered with the mouse, screenshots and the exit status.
 # Arguments of every test: EDITOR SOURCE_DIR BUILD_DIR XCLOSE
 set -u
 EDITOR=$1
@@ -52,8 +52,14 @@ wait_window() {
 }
 
 # Clicks a button of the configuration dialog ("Accept" or "Cancel") at its place in the 500x380 dialog.
+# The dialog comes on a first start only, before ogre.cfg holds a choice (the editor writes it on
+# Accept): with the file there, "Accept" has nothing to do.
 answer_dialog() {
     local dialog
+    if [ -f "$WORLD/ogre.cfg" ]; then
+        [ "$1" = Accept ] || fail "no configuration dialog to cancel: $WORLD/ogre.cfg exists"
+        return 0
+    fi
     dialog=$(wait_window "Rendering Settings" 30) || fail "the configuration dialog did not appear"
     sleep 0.5
     case "$1" in

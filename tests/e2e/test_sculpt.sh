@@ -12,9 +12,8 @@ DEFAULT_MAP="$WORLD/default-mapa.bin"
 cp "$WORLD/Media/mapa.bin" "$DEFAULT_MAP"
 bare_ground
 
-# Every pointer move lands over the GUI or is meant to turn the camera: no key is held, so a
-# held Left Ctrl cannot auto-repeat its way into the dispatch. Moves whose event lands over the GUI
-# never turn the camera.
+# Without a button held the pointer only points: the camera turns only with the right-button
+# drags below.
 drag_bar() {
     xdotool mousemove --window "$window" "$1" "$3"; sleep 0.7
     xdotool mousedown 1; sleep 0.7
@@ -44,16 +43,15 @@ sleep 1
 grep -q "^Edit map $" "$WORLD/stdout.txt" || fail "height editing was not chosen"
 grep -q "^Height tool: Smooth$" "$WORLD/stdout.txt" || fail "the Smooth tool was not chosen"
 
-# The camera stands at world (1300, 700, 350) (heightmap sample 565, 517.5), looking west and
+# The camera stands at world (1300, 747, 350) (heightmap sample 565, 517.5; the figure stands 47 up), looking west and
 # 30.26 degrees down at the start. The mouse turns it 0.15 degrees a pixel: 473 pixels right and
 # 68 up make it look 71 degrees north of west and 20 degrees down, along a line of the map that
 # climbs the mesa's south slope, crosses its top and leaves it over the sheer west face 20 degrees
-# north of due west. Each turn is one jump from a place over the tool window (which takes the
-# events that land on it) to a place over the view: (69, 365) to (320, 242), then (290, 365) to
-# (512, 420), where the drag starts, on the mesa's top.
-at 69 365
-at 320 242
-at 290 365
+# north of due west. Each turn is one drag with the right button over the view: (400, 400) to
+# (651, 277), then (400, 400) to (622, 455); the pointer then goes to (512, 420), where the drag
+# starts, on the mesa's top.
+at 400 400; xdotool mousedown 3; sleep 0.3; at 651 277; xdotool mouseup 3; sleep 0.3
+at 400 400; xdotool mousedown 3; sleep 0.3; at 622 455; xdotool mouseup 3; sleep 0.3
 at 512 420 1.5
 import -window "$window" "$ARTIFACTS/sculpt-before.png" 2>/dev/null
 

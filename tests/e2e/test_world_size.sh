@@ -12,11 +12,11 @@ rm -rf "$WORLD/Media"
 cmp -s "$WORLD/dem.raw" "$WORLD/Media/mapa.bin" || fail "worldtool new did not take the file sample for sample"
 
 at() { xdotool mousemove --window "$window" "$1" "$2"; sleep "${3:-0.6}"; }
-# Turns the camera by moving the pointer over the view from (x1, y1) to (x2, y2), 0.15 degrees a
-# pixel; the pointer gets to (x1, y1) with Left Ctrl held, which keeps the camera still.
+# Turns the camera by dragging with the right button over the view from (x1, y1) to (x2, y2),
+# 0.15 degrees a pixel; without a button the pointer only points.
 turn() {
-    xdotool keydown Control_L; at "$1" "$2"; xdotool keyup Control_L; sleep 0.3
-    at "$3" "$4"
+    at "$1" "$2"; xdotool mousedown 3; sleep 0.3
+    at "$3" "$4"; xdotool mouseup 3; sleep 0.3
 }
 drag_bar() {
     at "$1" "$3"; xdotool mousedown 1; sleep 0.5
