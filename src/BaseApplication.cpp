@@ -7,6 +7,7 @@
 #include "DesktopMouseFactory.h"
 #include "DotSceneLoader.h"
 #include "DotSceneSaver.h"
+#include "EditorSettings.h"
 #include "EditHistory.h"
 #include "FrameTriangles.h"
 #include "InfoWindow.h"
@@ -88,6 +89,7 @@ void BaseApplication::go()
     if (!setup())
         return;
     mRoot->startRendering();
+    keepSettings();
     destroyScene();
 }
 
@@ -106,7 +108,8 @@ bool BaseApplication::setup()
     // A save that a kill interrupted between its files is completed before anything is read.
     mInterruptedSave = WorldSave::finishInterrupted();
     // An autosave of unsaved edits is offered before the world is loaded.
-    mAutosaver = Autosaver::fromSettings("editor.cfg");
+    mSettings = EditorSettings::load(EditorSettings::FILE_NAME);
+    mAutosaver = Autosaver::fromSettings(EditorSettings::FILE_NAME);
     mRecover = new ::Gui::RecoverWindow(mGUI);
     if (!mRecover->offer(*mAutosaver, mRoot, mWindow, mMouse, mKeyboard))
         return false;
@@ -348,7 +351,16 @@ void BaseApplication::createFrameListener()
     if (mAutosaver) {
         inter->onSaved = [this] { mAutosaver->savedByUser(); };
         mRecover->follow(*mAutosaver);
+        auto hideNotice = mAutosaver->onWritten;
+        mAutosaver->onWritten = [this, hideNotice] {
+            hideNotice();
+            std::cout << "Autosaved" << std::endl;
+            inter->showStatus("Autosaved");
+        };
     }
+    // The brush as it was when the editor last quit, and the camera the settings choose.
+    inter->useBrushSettings(mSettings);
+    mViewport->setStyle(mSettings.camera == EditorSettings::CLASSIC ? ViewportCamera::CLASSIC : ViewportCamera::VIEWPORT);
     mRecover->onQuitAnyway = [this] {
         mQuitAnyway = true;
         mShutDown = true;
@@ -393,6 +405,19 @@ void BaseApplication::windowResized(RenderWindow* rw)
     // MyGUI keeps the view size it read at start-up until told again.
     if (mPlatform)
         mPlatform->getRenderManagerPtr()->setRenderWindow(rw);
+    // Labels at the right edge follow it.
+    if (inter)
+        inter->setWindowWidth(width);
+}
+
+void BaseApplication::keepSettings()
+{
+    if (!inter)
+        return;
+    inter->keepBrushSettings(mSettings);
+    std::string error;
+    if (!EditorSettings::store(EditorSettings::FILE_NAME, mSettings, &error))
+        logProgress("Settings: the brush could not be kept in " + String(EditorSettings::FILE_NAME) + ": " + error);
 }
 
 void BaseApplication::windowClosed(RenderWindow* rw)
@@ -469,7 +494,12 @@ bool BaseApplication::frameRenderingQueued(const FrameEvent& evt)
         inter->setCORD(player->getPlayerPosition());
     } else {
         st->dodajStrone(mCamera->getPosition());
-        inter->setCORD(st->get3dPointer() ? st->get3dPointer()->getPosition() : mCamera->getPosition());
+        // The brush modes show where the next stroke goes, "Edit objects" the 3D pointer.
+        Vector3 brushPoint;
+        if ((getDataConnector()->freeMode == 2 || getDataConnector()->freeMode == 3) && mBrush->groundPoint(brushPoint))
+            inter->setCORD(brushPoint);
+        else
+            inter->setCORD(st->get3dPointer() ? st->get3dPointer()->getPosition() : mCamera->getPosition());
     }
     // The footprint shows only while the pointer is over the 3D view.
     const auto* desktopMouse = dynamic_cast<const DesktopMouse*>(mMouse);
@@ -544,7 +574,9 @@ bool BaseApplication::keyPressed(const OIS::KeyEvent& arg)
         }
         break;
     case OIS::KC_ESCAPE:
-        mShutDown = true;
+        // The open panel or property window closes first; with none open the editor quits.
+        if (!inter->closeTopWindow())
+            mShutDown = true;
         break;
     default:
         break;
@@ -574,8 +606,10 @@ bool BaseApplication::mouseMoved(const OIS::MouseEvent& arg)
     mViewport->setWalking(data->freeMode == 1);
     // The camera's own drags go on over the GUI; the GUI still draws its pointer.
     const bool overGui = MyGUI::InputManager::getInstance().injectMouseMove(ms.X.abs, ms.Y.abs, ms.Z.abs);
-    if (overGui && !mViewport->looking() && !mViewport->panning())
+    if (overGui && !mViewport->looking() && !mViewport->panning()) {
+        mViewport->pointerOverGui();
         return true;
+    }
 
     const bool stillKeys = mKeyboard->isKeyDown(OIS::KC_LCONTROL) || mKeyboard->isKeyDown(OIS::KC_Y) ||
                            mKeyboard->isKeyDown(OIS::KC_X);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorSettings.h"
 #include "FileBatch.h"
 #include "MouseActions.h"
 
@@ -82,6 +83,8 @@ public:
 
     // Show the rendering settings dialog even when ogre.cfg holds a choice (--render-settings).
     bool mAskRenderSettings;
+    // Writes the brush back into editor.cfg, for the next start (on quitting).
+    void keepSettings();
 
     RenderWindow* mWindow;
     String mResourcesCfg;
@@ -139,6 +142,8 @@ protected:
     // What start-up has to tell the user once the editor is up (caption, text).
     std::vector<std::pair<std::string, std::string>> mStartNotices;
     FileBatch::Completion mInterruptedSave;
+    // editor.cfg as read at start-up, with the brush kept back into it on quitting.
+    EditorSettings mSettings;
 };
 
 } // namespace Ogre

@@ -44,7 +44,8 @@ void makeMaterial()
 } // namespace
 
 BrushFootprint::BrushFootprint(SceneManager* scene, SceneNode* kafle, Stronicowanie* ground)
-    : scene(scene), ground(ground), ringNode(nullptr), ring(nullptr), binX0(0), binZ0(0), binSize(1), binCount(BINS)
+    : scene(scene), ground(ground), ringNode(nullptr), ring(nullptr), centrePoint(Vector3::ZERO), binX0(0), binZ0(0),
+      binSize(1), binCount(BINS)
 {
     makeMaterial();
     ring = scene->createManualObject("BrushFootprint");
@@ -108,12 +109,13 @@ void BrushFootprint::collectTriangles(Real cx, Real cz, Real radius)
             const Real x0 = std::min({a.x, b.x, c.x}), x1 = std::max({a.x, b.x, c.x});
             const Real z0 = std::min({a.z, b.z, c.z}), z1 = std::max({a.z, b.z, c.z});
             // Only triangles the ring can cross: not wholly outside its outer circle, nor wholly
-            // inside its inner one.
+            // inside its inner one unless they hold the centre.
             const Real nx = std::max(x0, std::min(cx, x1)) - cx, nz = std::max(z0, std::min(cz, z1)) - cz;
             if (nx * nx + nz * nz > outer * outer)
                 continue;
             const Real fx = std::max(std::abs(x0 - cx), std::abs(x1 - cx)), fz = std::max(std::abs(z0 - cz), std::abs(z1 - cz));
-            if (fx * fx + fz * fz < inner * inner)
+            const bool holdsCentre = nx == 0 && nz == 0;
+            if (fx * fx + fz * fz < inner * inner && !holdsCentre)
                 continue;
             const unsigned index = unsigned(triangles.size());
             triangles.push_back({a, b, c});
@@ -160,6 +162,9 @@ void BrushFootprint::place(long column, long row, long r, const ColourValue& col
     const Vector3 centre = sampleCentre(column, row);
     const Real radius = ringRadius(r);
     collectTriangles(centre.x, centre.z, radius);
+    centrePoint = centre;
+    if (!heightAt(centre.x, centre.z, centrePoint.y))
+        centrePoint.y = Real(ground->getTerrainPtr()->getPixel(column, row));
 
     const int n = std::min(MAX_POINTS, std::max(MIN_POINTS, int(std::ceil(Math::TWO_PI * radius / SEGMENT))));
     onGround.clear();

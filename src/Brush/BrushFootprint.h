@@ -36,6 +36,9 @@ public:
     Vector3 sampleCentre(long column, long row) const;
     // The ring's radius in world units for a disc of r samples.
     Real ringRadius(long r) const;
+    // The last placed ring's centre: its sample's world position at the height of the drawn
+    // ground there (of the heightmap where no page is built).
+    const Vector3& centre() const { return centrePoint; }
     // The points of the last placed ring that lie on the ground, in ring order.
     const std::vector<Vector3>& points() const { return onGround; }
 
@@ -55,6 +58,7 @@ private:
     SceneNode* ringNode;
     ManualObject* ring;
     std::vector<Vector3> onGround;
+    Vector3 centrePoint;
     // Triangles near the ring, binned on a square grid over the ring's box.
     std::vector<Triangle> triangles;
     std::vector<std::vector<unsigned>> bins;

@@ -46,11 +46,18 @@ Real BrushTool::strokeSpacing(long r) const
     return std::max(Real(1), Real(r) / 4) * step;
 }
 
+BrushTool::Sample BrushTool::centreSample(const Vector3& p) const
+{
+    // Whole numbers already (rounded down), so the conversion is exact.
+    const Vector2 sample = ground->getPixeltoVertexCoords(p.x, p.z);
+    return Sample{long(sample.x), long(sample.y)};
+}
+
 void BrushTool::apply(const Vector3& p, BrushDragEdit* dragEdit)
 {
     DataConnector* data = getDataConnector();
-    const Vector2 sample = ground->getPixeltoVertexCoords(p.x, p.z);
-    const long cx = long(sample.x), cy = long(sample.y), r = long(data->painSize);
+    const Sample centre = centreSample(p);
+    const long cx = centre.column, cy = centre.row, r = long(data->painSize);
     if (dragEdit)
         dragEdit->keep(cx - r, cy - r, cx + r, cy + r);
     if (ground->getSelectedLayer() != 0 || tool == RAISE_LOWER)
@@ -67,8 +74,8 @@ void BrushTool::apply(const Vector3& p, BrushDragEdit* dragEdit)
 void BrushTool::stroke(const Vector3& hit)
 {
     DataConnector* data = getDataConnector();
-    const Vector2 sample = ground->getPixeltoVertexCoords(hit.x, hit.z);
-    const long cx = long(sample.x), cy = long(sample.y), r = long(data->painSize);
+    const Sample centre = centreSample(hit);
+    const long cx = centre.column, cy = centre.row, r = long(data->painSize);
     // The stroke can only change the disc's square: keep that before, the changes after.
     const bool heights = ground->getSelectedLayer() == 0;
     std::unique_ptr<HeightsEdit> heightsEdit;
@@ -96,8 +103,8 @@ void BrushTool::press(const Vector3& from)
     state = PRESSED;
     anchor = from;
     last = from;
-    const Vector2 sample = ground->getPixeltoVertexCoords(from.x, from.z);
-    flattenTarget = ground->getTerrainPtr()->getPixel(long(sample.x), long(sample.y));
+    const Sample centre = centreSample(from);
+    flattenTarget = ground->getTerrainPtr()->getPixel(centre.column, centre.row);
 }
 
 void BrushTool::dragTo(const Vector3& to)
@@ -203,8 +210,16 @@ void BrushTool::updateFootprint(const OIS::MouseState& mouse, bool away)
         footprint->hide();
         return;
     }
-    const Vector2 sample = ground->getPixeltoVertexCoords(hit.x, hit.z);
-    footprint->place(long(sample.x), long(sample.y), long(getDataConnector()->painSize), footprintColour());
+    const Sample centre = centreSample(hit);
+    footprint->place(centre.column, centre.row, long(getDataConnector()->painSize), footprintColour());
+}
+
+bool BrushTool::groundPoint(Vector3& p) const
+{
+    if (!footprint->isVisible())
+        return false;
+    p = footprint->centre();
+    return true;
 }
 
 } // namespace Ogre

@@ -24,6 +24,10 @@ class Stronicowanie;
 class BrushTool : public MouseActions {
 public:
     enum Tool { RAISE_LOWER = 0, SMOOTH = 1, FLATTEN = 2 };
+    // A heightmap sample, column and row.
+    struct Sample {
+        long column, row;
+    };
 
     BrushTool(Camera* camera, SceneManager* scene, SceneNode* kafle, Stronicowanie* ground);
     ~BrushTool();
@@ -57,6 +61,12 @@ public:
     ColourValue footprintColour() const;
     // Distance between a drag's strokes in world units for a brush of r samples.
     Real strokeSpacing(long r) const;
+    // The sample a stroke at ground point p centres on: the one whose cell holds p (the sample at
+    // or below p in x and z). Strokes, drags, the flatten target and the ring all take it here.
+    Sample centreSample(const Vector3& p) const;
+    // The ground point of the ring's centre, where the next stroke centres: its sample's world
+    // position at the height of the drawn ground. False while the ring is hidden.
+    bool groundPoint(Vector3& p) const;
 
 private:
     enum State { IDLE, PRESSED, DRAGGING, HELD };

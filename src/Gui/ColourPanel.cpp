@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cctype>
+#include <iterator>
 #include <string>
 
 namespace Gui {
@@ -36,6 +37,13 @@ unsigned parseChannel(const std::string& text)
     return std::min(255u, value);
 }
 
+// A value as the user may leave it while typing: digits only (or nothing) up to 255.
+bool typedChannel(const std::string& text)
+{
+    const bool digits = std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+    return digits && text.size() <= 3 && (text.empty() || std::stoul(text) <= 255);
+}
+
 } // namespace
 
 ColourPanel::ColourPanel(MyGUI::Gui* gui)
@@ -57,8 +65,16 @@ ColourPanel::ColourPanel(MyGUI::Gui* gui)
     mEditRed = mGUI->findWidget<MyGUI::EditBox>("edit_Red");
     mEditGreen = mGUI->findWidget<MyGUI::EditBox>("edit_Green");
     mEditBlue = mGUI->findWidget<MyGUI::EditBox>("edit_Blue");
-    for (MyGUI::EditBox* edit : {mEditRed, mEditGreen, mEditBlue})
+    for (MyGUI::EditBox* edit : {mEditRed, mEditGreen, mEditBlue}) {
         edit->eventEditTextChange += MyGUI::newDelegate(this, &ColourPanel::notifyEditTextChange);
+        edit->eventKeyButtonPressed += MyGUI::newDelegate(this, &ColourPanel::notifyEditKey);
+        edit->eventKeySetFocus += MyGUI::newDelegate(this, &ColourPanel::notifyEditFocus);
+        edit->eventKeyLostFocus += MyGUI::newDelegate(this, &ColourPanel::notifyEditFocusLost);
+        // A click lands on the text area (the field's client) or on its frame.
+        edit->eventMouseButtonReleased += MyGUI::newDelegate(this, &ColourPanel::notifyEditReleased);
+        if (MyGUI::Widget* text = edit->getClientWidget())
+            text->eventMouseButtonReleased += MyGUI::newDelegate(this, &ColourPanel::notifyEditReleased);
+    }
     mOk = mGUI->findWidget<MyGUI::Button>("button_OK");
     mOk->eventMouseButtonClick += MyGUI::newDelegate(this, &ColourPanel::notifyMouseButtonClick);
     mCancel = mGUI->findWidget<MyGUI::Button>("Button_Cancel");
@@ -78,9 +94,50 @@ void ColourPanel::show() { wi->setVisibleSmooth(true); }
 
 void ColourPanel::hide() { wi->setVisibleSmooth(false); }
 
+void ColourPanel::close()
+{
+    wi->setVisible(false);
+    if (MyGUI::InputManager* input = MyGUI::InputManager::getInstancePtr()) {
+        for (MyGUI::EditBox* edit : {mEditRed, mEditGreen, mEditBlue})
+            input->resetKeyFocusWidget(edit);
+    }
+    focusedByPress = nullptr;
+    envAmbient = false;
+    diffuse = false;
+    specular = false;
+    light = nullptr;
+    shownTarget = NONE;
+}
+
+bool ColourPanel::shown() const { return wi->getVisible(); }
+
+void ColourPanel::refresh()
+{
+    if (!wi->getVisible())
+        return;
+    if (light && !light->isInScene())
+        forgetLight(light);
+    Ogre::SceneManager* scene = getDataConnector()->mSceneMgr;
+    if (!scene)
+        envAmbient = false;
+    if (!envAmbient && !light) {
+        close();
+        return;
+    }
+    if (shownTarget == DIFFUSE && light && diffuse)
+        setColour(light->getDiffuseColour());
+    else if (shownTarget == SPECULAR && light && specular)
+        setColour(light->getSpecularColour());
+    else if (envAmbient)
+        setColour(scene->getAmbientLight());
+    else
+        setColour(diffuse ? light->getDiffuseColour() : light->getSpecularColour());
+}
+
 void ColourPanel::setAmbientColour(Ogre::SceneManager* scene)
 {
     envAmbient = true;
+    shownTarget = AMBIENT;
     setColour(scene->getAmbientLight());
 }
 
@@ -88,6 +145,7 @@ void ColourPanel::setDiffuseColour(Ogre::Light* l)
 {
     diffuse = true;
     light = l;
+    shownTarget = DIFFUSE;
     setColour(l->getDiffuseColour());
 }
 
@@ -95,6 +153,7 @@ void ColourPanel::setSpecularColour(Ogre::Light* l)
 {
     specular = true;
     light = l;
+    shownTarget = SPECULAR;
     setColour(l->getSpecularColour());
 }
 
@@ -105,6 +164,8 @@ void ColourPanel::forgetLight(Ogre::Light* l)
     light = nullptr;
     diffuse = false;
     specular = false;
+    if (shownTarget != AMBIENT)
+        shownTarget = NONE;
 }
 
 void ColourPanel::setColour(const Ogre::ColourValue& colour)
@@ -244,16 +305,82 @@ void ColourPanel::notifyMouseButtonPressed(MyGUI::Widget* sender, int left, int 
 
 void ColourPanel::notifyEditTextChange(MyGUI::EditBox* sender)
 {
-    const size_t cursor = sender->getTextCursor();
-    const std::string number = std::to_string(parseChannel(sender->getOnlyText()));
-    sender->setCaption(number);
-    if (cursor <= number.size())
-        sender->setTextCursor(cursor);
+    // What the user is typing stays as typed while it is a value (the field's text is not
+    // rewritten under the caret); anything else becomes the value it reads.
+    const std::string text = sender->getOnlyText();
+    if (!typedChannel(text)) {
+        const size_t cursor = sender->getTextCursor();
+        const std::string number = std::to_string(parseChannel(text));
+        sender->setCaption(number);
+        if (cursor <= number.size())
+            sender->setTextCursor(cursor);
+    }
 
     const MyGUI::Colour colour(float(parseChannel(mEditRed->getOnlyText())) / 255,
                                float(parseChannel(mEditGreen->getOnlyText())) / 255,
                                float(parseChannel(mEditBlue->getOnlyText())) / 255, 1);
     updateFromColour(colour);
+}
+
+MyGUI::EditBox* ColourPanel::fieldOf(MyGUI::Widget* widget)
+{
+    for (MyGUI::EditBox* edit : {mEditRed, mEditGreen, mEditBlue}) {
+        if (widget == edit || (widget && widget == edit->getClientWidget()))
+            return edit;
+    }
+    return nullptr;
+}
+
+void ColourPanel::selectAll(MyGUI::EditBox* field) { field->setTextSelection(0, field->getTextLength()); }
+
+void ColourPanel::focusField(MyGUI::EditBox* field)
+{
+    MyGUI::InputManager::getInstance().setKeyFocusWidget(field);
+    selectAll(field);
+}
+
+void ColourPanel::notifyEditKey(MyGUI::Widget* sender, MyGUI::KeyCode key, MyGUI::Char)
+{
+    if (key != MyGUI::KeyCode::Tab)
+        return;
+    MyGUI::EditBox* const order[] = {mEditRed, mEditGreen, mEditBlue};
+    const size_t count = std::size(order);
+    const size_t at = size_t(std::find(order, order + count, fieldOf(sender)) - order);
+    if (at == count)
+        return;
+    const bool back = MyGUI::InputManager::getInstance().isShiftPressed();
+    focusField(order[(at + (back ? count - 1 : 1)) % count]);
+}
+
+void ColourPanel::notifyEditFocus(MyGUI::Widget* sender, MyGUI::Widget*)
+{
+    MyGUI::EditBox* field = fieldOf(sender);
+    if (!field)
+        return;
+    selectAll(field);
+    // A press that gave the focus places the caret where it went down: its release selects again.
+    MyGUI::InputManager& input = MyGUI::InputManager::getInstance();
+    focusedByPress = input.isCaptureMouse() ? field : nullptr;
+}
+
+void ColourPanel::notifyEditFocusLost(MyGUI::Widget* sender, MyGUI::Widget*)
+{
+    MyGUI::EditBox* field = fieldOf(sender);
+    if (!field)
+        return;
+    if (focusedByPress == field)
+        focusedByPress = nullptr;
+    // Leaving a field shows its value plainly ("040" as "40", nothing as "0").
+    field->setCaption(std::to_string(parseChannel(field->getOnlyText())));
+}
+
+void ColourPanel::notifyEditReleased(MyGUI::Widget* sender, int, int, MyGUI::MouseButton)
+{
+    MyGUI::EditBox* field = fieldOf(sender);
+    if (!field || field != focusedByPress)
+        return;
+    focusedByPress = nullptr;
+    selectAll(field);
 }
 
 void ColourPanel::updateFromColour(const MyGUI::Colour& colour)
@@ -334,16 +461,20 @@ void ColourPanel::notifyMouseButtonClick(MyGUI::Widget*)
     const bool lightArmed = light && (diffuse || specular);
     const LightEdit::State lightBefore = lightArmed ? LightEdit::State::of(light) : LightEdit::State();
     applyColour(Ogre::ColourValue(mCurrentColour.red, mCurrentColour.green, mCurrentColour.blue, 1));
+    // OK ends the visit: the panel closes and its targets are disarmed.
+    const bool ambientArmed = envAmbient;
+    Ogre::Light* armedLight = lightArmed ? light : nullptr;
+    close();
     if (!data->history)
         return;
     // One OK is one step, whatever it applied to.
-    std::unique_ptr<CompoundEdit> edit(new CompoundEdit(envAmbient && lightArmed ? "colour"
-                                                        : envAmbient           ? "ambient colour"
-                                                                               : "light colour"));
-    if (envAmbient && data->mSceneMgr && data->mSceneMgr->getAmbientLight() != ambient)
+    std::unique_ptr<CompoundEdit> edit(new CompoundEdit(ambientArmed && lightArmed ? "colour"
+                                                        : ambientArmed           ? "ambient colour"
+                                                                                 : "light colour"));
+    if (ambientArmed && data->mSceneMgr && data->mSceneMgr->getAmbientLight() != ambient)
         edit->add(std::unique_ptr<EditAction>(new AmbientEdit(data->mSceneMgr, ambient)));
     if (lightArmed) {
-        std::unique_ptr<LightEdit> lightEdit(new LightEdit("light colour", light, lightBefore));
+        std::unique_ptr<LightEdit> lightEdit(new LightEdit("light colour", armedLight, lightBefore));
         if (!lightEdit->unchanged())
             edit->add(std::move(lightEdit));
     }
@@ -351,13 +482,6 @@ void ColourPanel::notifyMouseButtonClick(MyGUI::Widget*)
         data->history->record(std::move(edit));
 }
 
-void ColourPanel::cancelMouseButtonClick(MyGUI::Widget*)
-{
-    wi->setVisible(false);
-    envAmbient = false;
-    diffuse = false;
-    specular = false;
-    light = nullptr;
-}
+void ColourPanel::cancelMouseButtonClick(MyGUI::Widget*) { close(); }
 
 } // namespace Gui

@@ -6,6 +6,7 @@
 #include "DataConnector.h"
 #include "DotSceneLoader.h"
 #include "DotSceneSaver.h"
+#include "EditorSettings.h"
 #include "CompoundEdit.h"
 #include "EditHistory.h"
 #include "GroupPresenceEdit.h"
@@ -40,6 +41,8 @@ namespace Gui {
 namespace {
 
 const char* const MODE_BUTTONS[] = {"button1", "button2", "button3", "button4"};
+// The frame-rate label's distance from the right edge of the view (its left side to the edge).
+const int FPS_FROM_RIGHT = 200;
 
 // Breaks a message into lines of at most `width` characters at spaces (the label does not wrap).
 std::string wrapText(const std::string& text, size_t width)
@@ -62,8 +65,10 @@ std::string wrapText(const std::string& text, size_t width)
 
 } // namespace
 
+const float Interface::STATUS_SECONDS = 4;
+
 Interface::Interface(MyGUI::Gui* gui)
-    : mGUI(gui), str(nullptr), fps(nullptr), loc(nullptr), player(nullptr), listbox(nullptr),
+    : mGUI(gui), str(nullptr), fps(nullptr), loc(nullptr), status(nullptr), player(nullptr), listbox(nullptr),
       cp(nullptr), sob(nullptr), lin(nullptr), brush(nullptr), detail(nullptr)
 {
     mGUI->findWidget<MyGUI::Button>("tb1/save")->eventMouseButtonClick += MyGUI::newDelegate(this, &Interface::tb1SaveToFile);
@@ -108,6 +113,9 @@ Interface::Interface(MyGUI::Gui* gui)
     tb3Select(sets, 0);
     fps = mGUI->findWidget<MyGUI::TextBox>("fps");
     loc = mGUI->findWidget<MyGUI::TextBox>("loc");
+    status = mGUI->findWidget<MyGUI::TextBox>("status");
+    status->setVisible(false);
+    mGUI->eventFrameStart += MyGUI::newDelegate(this, &Interface::frameStarted);
     cp = new ColourPanel(mGUI);
     sob = new ObjectInfo(mGUI);
     lin = new LightInfo(mGUI, cp);
@@ -116,6 +124,8 @@ Interface::Interface(MyGUI::Gui* gui)
 
 Interface::~Interface()
 {
+    if (MyGUI::Gui::getInstancePtr() == mGUI)
+        mGUI->eventFrameStart -= MyGUI::newDelegate(this, &Interface::frameStarted);
     delete detail;
     delete lin;
     delete sob;
@@ -133,7 +143,9 @@ void Interface::setPlayer(Ogre::Player* p) { player = p; }
 
 void Interface::setWindowWidth(unsigned int w)
 {
-    fps->setPosition(int(w) - 200, fps->getTop());
+    // Both are anchored to the left in their layouts, so MyGUI's own resize never moves them and
+    // the order of this call and MyGUI's does not matter.
+    fps->setPosition(int(w) - FPS_FROM_RIGHT, fps->getTop());
     MyGUI::Widget* bar = mGUI->findWidget<MyGUI::Widget>("pop");
     bar->setSize(int(w), bar->getHeight());
 }
@@ -144,6 +156,31 @@ void Interface::setCORD(Ogre::Vector3 v)
 {
     loc->setCaption("X: " + Ogre::StringConverter::toString(v.x) + " \nY: " +
                     Ogre::StringConverter::toString(v.y) + "\nZ: " + Ogre::StringConverter::toString(v.z));
+}
+
+void Interface::showStatus(const std::string& text)
+{
+    status->setCaption(text);
+    statusLeft = text.empty() ? 0 : STATUS_SECONDS;
+    status->setVisible(!text.empty());
+    if (text.empty())
+        return;
+    // As wide as its text (the skin's margins around it), within the view.
+    const int margins = status->getWidth() - status->getTextRegion().width;
+    const int room = MyGUI::RenderManager::getInstance().getViewSize().width - status->getLeft() - 8;
+    status->setSize(std::max(margins, std::min(room, status->getTextSize().width + margins)), status->getHeight());
+}
+
+void Interface::frameStarted(float seconds)
+{
+    if (statusLeft <= 0)
+        return;
+    statusLeft -= seconds;
+    if (statusLeft > 0)
+        return;
+    statusLeft = 0;
+    status->setCaption("");
+    status->setVisible(false);
 }
 
 void Interface::clickMenu(MyGUI::Widget* sender)
@@ -162,9 +199,12 @@ void Interface::clickMenu(MyGUI::Widget* sender)
         std::cout << "Edit map " << std::endl;
     } else if (name == "button2") {
         data->freeMode = 2;
-        str->setSelectedLayer(1);
+        // The layer chosen last, the first one at the start.
+        MyGUI::ComboBox* layers = mGUI->findWidget<MyGUI::ComboBox>("tb2/select");
+        if (layers->getIndexSelected() == MyGUI::ITEM_NONE)
+            layers->setIndexSelected(0);
+        str->setSelectedLayer(int(layers->getIndexSelected()) + 1);
         tabs->setIndexSelected(1);
-        mGUI->findWidget<MyGUI::ComboBox>("tb2/select")->setIndexSelected(0);
         std::cout << "Edit texture " << std::endl;
     } else if (name == "button3") {
         data->freeMode = 4;
@@ -176,6 +216,11 @@ void Interface::clickMenu(MyGUI::Widget* sender)
         if (player)
             player->moveCamera();
         std::cout << "Walk " << std::endl;
+    }
+    // The selection's box shows only while objects are edited; the selection itself stays.
+    if (Ogre::MyMovableObject* selected = data->getMov()) {
+        if (Ogre::MySceneNode* joint = selected->getJointNode())
+            joint->showBoundingBox(name == "button3");
     }
 }
 
@@ -189,17 +234,24 @@ void Interface::tb1SaveToFile(MyGUI::Widget*)
     else
         result.failures.push_back("Media/: there is no world to save");
 
+    showMessage(result.saved ? "Saved" : "Save failed", saveMessage(result));
+    showStatus(result.saved ? "Saved" : "Save failed");
+    if (!result.saved)
+        return;
+    if (data->history)
+        data->history->markSaved();
+    if (onSaved)
+        onSaved();
+}
+
+std::string Interface::saveMessage(const WorldSave::Result& result)
+{
     if (result.saved) {
         std::string text = "Map, layers and scene saved.";
         for (const std::string& aside : result.keptAside)
             text += "\n" + wrapText("The damaged file read at start-up was kept as " + aside +
                                     "; its backup is still the last good save.", 56);
-        showMessage("Saved", text);
-        if (data->history)
-            data->history->markSaved();
-        if (onSaved)
-            onSaved();
-        return;
+        return text;
     }
     std::string message = "Not saved:";
     for (const std::string& failure : result.failures)
@@ -208,7 +260,7 @@ void Interface::tb1SaveToFile(MyGUI::Widget*)
                    ? "\n" + wrapText("The save stopped between two files; the editor completes it at its next start.", 56)
                    : "\n" + wrapText("Nothing was replaced: the files in Media/ and their backups are as they were.", 56);
     message += "\nYour changes are kept: fix the cause and save again.";
-    showMessage("Save failed", message);
+    return message;
 }
 
 void Interface::showMessage(const std::string& caption, const std::string& text)
@@ -333,7 +385,15 @@ InfoWindow* Interface::selectWindow(Ogre::MyMovableObject* ob)
     return sob;
 }
 
-void Interface::closeWindow(MyGUI::Window* window, const std::string&) { window->setVisible(false); }
+void Interface::closeWindow(MyGUI::Window* window, const std::string&)
+{
+    if (window == sob->wi)
+        sob->hideWindow();
+    else if (window == lin->wi)
+        lin->hideWindow();
+    else
+        window->setVisible(false);
+}
 
 void Interface::setHistory()
 {
@@ -353,21 +413,67 @@ void Interface::historyChanged()
 void Interface::undo()
 {
     EditHistory* history = getDataConnector()->history;
+    finishEdits();
     const std::string name = history ? history->nextUndoName() : std::string();
-    if (!history || !history->undo())
+    if (!history || !history->undo()) {
+        showStatus("Nothing to undo");
         return;
+    }
     std::cout << "Undo: " << name << std::endl;
     dropSelectionOutOfScene();
+    refreshWindows();
+    showStatus("Undo: " + name);
 }
 
 void Interface::redo()
 {
     EditHistory* history = getDataConnector()->history;
+    finishEdits();
     const std::string name = history ? history->nextRedoName() : std::string();
-    if (!history || !history->redo())
+    if (!history || !history->redo()) {
+        showStatus("Nothing to redo");
         return;
+    }
     std::cout << "Redo: " << name << std::endl;
     dropSelectionOutOfScene();
+    refreshWindows();
+    showStatus("Redo: " + name);
+}
+
+void Interface::finishEdits()
+{
+    sob->finishEdits();
+    lin->finishEdits();
+}
+
+void Interface::refreshWindows()
+{
+    sob->refresh();
+    lin->refresh();
+    cp->refresh();
+}
+
+bool Interface::closeTopWindow()
+{
+    if (cp->shown()) {
+        cp->close();
+        return true;
+    }
+    InfoWindow* top = nullptr;
+    for (InfoWindow* window : {static_cast<InfoWindow*>(sob), static_cast<InfoWindow*>(lin)}) {
+        if (window->shown() && (!top || window->shownOrder() > top->shownOrder()))
+            top = window;
+    }
+    if (top) {
+        top->hideWindow();
+        return true;
+    }
+    MyGUI::Window* message = mGUI->findWidget<MyGUI::Window>("w2");
+    if (message->getVisible()) {
+        message->setVisible(false);
+        return true;
+    }
+    return false;
 }
 
 void Interface::clickUndo(MyGUI::Widget*) { undo(); }
@@ -381,11 +487,38 @@ void Interface::dropSelectionOutOfScene()
     if (!selected || selected->isInScene())
         return;
     data->setMovNull();
-    for (const char* name : {"w3", "w4"})
-        mGUI->findWidget<MyGUI::Window>(name)->setVisible(false);
+    sob->hideWindow();
+    lin->hideWindow();
 }
 
 void Interface::setBrushTool(Ogre::BrushTool* tool) { brush = tool; }
+
+void Interface::useBrushSettings(const EditorSettings& settings)
+{
+    MyGUI::ScrollBar* size = mGUI->findWidget<MyGUI::ScrollBar>("tb1/bar/size");
+    MyGUI::ScrollBar* height = mGUI->findWidget<MyGUI::ScrollBar>("tb1/bar/height");
+    const long half = long(height->getScrollRange() / 2);
+    tb1ScrollSize(size, size_t(std::min<long>(std::max(settings.brushSize, 0), long(size->getScrollRange()) - 1)));
+    tb1ScrollHeight(height, size_t(std::min(std::max<long>(settings.brushStrength + half, 0), 2 * half)));
+    MyGUI::ListBox* tools = mGUI->findWidget<MyGUI::ListBox>("tb1/tool");
+    tools->setIndexSelected(size_t(settings.heightTool));
+    if (brush)
+        brush->setTool(Ogre::BrushTool::Tool(settings.heightTool));
+    MyGUI::ComboBox* layers = mGUI->findWidget<MyGUI::ComboBox>("tb2/select");
+    layers->setIndexSelected(size_t(std::min(std::max(settings.paintLayer, 1), int(layers->getItemCount())) - 1));
+    if (getDataConnector()->freeMode == 2)
+        str->setSelectedLayer(int(layers->getIndexSelected()) + 1);
+}
+
+void Interface::keepBrushSettings(EditorSettings& settings) const
+{
+    const DataConnector* data = const_cast<Interface*>(this)->getDataConnector();
+    settings.brushSize = int(data->painSize);
+    settings.brushStrength = int(data->painHeight);
+    settings.heightTool = brush ? EditorSettings::HeightTool(brush->getTool()) : EditorSettings::RAISE;
+    const size_t layer = mGUI->findWidget<MyGUI::ComboBox>("tb2/select")->getIndexSelected();
+    settings.paintLayer = layer == MyGUI::ITEM_NONE ? 1 : int(layer) + 1;
+}
 
 void Interface::tb1Tool(MyGUI::ListBox* sender, size_t index)
 {

@@ -1,14 +1,15 @@
 #pragma once
 
 #include "DataConnect.h"
+#include "WorldSave.h"
+
+class EditorSettings;
 
 #include <MyGUI.h>
 #include <OgreVector.h>
 
 #include <functional>
 #include <string>
-
-class WorldSave;
 
 namespace Ogre {
 class MyMovableObject;
@@ -27,7 +28,8 @@ class GroundDetailChoice;
 
 // The editor's main GUI controller: connects the widgets of the loaded layouts (menu bar, tool
 // window, status labels) to editor actions: mode choice, brush settings, layer choice, page
-// boxes, saving the map, the object lists; owns the colour panel and the property windows.
+// boxes, saving the map, the object lists, undo and redo; owns the colour panel and the property
+// windows, and the status line along the bottom of the view.
 class Interface : public DataConnect {
 public:
     explicit Interface(MyGUI::Gui* gui);
@@ -36,9 +38,14 @@ public:
 
     void setStronicowanie(Ogre::Stronicowanie* s);
     void setPlayer(Ogre::Player* p);
+    // Lays the menu bar and the frame-rate label out for a view `w` pixels wide: at start-up and
+    // after every resize, before or after MyGUI is told the new size.
     void setWindowWidth(unsigned int w);
     void setFPS(std::string text);
     void setCORD(Ogre::Vector3 v);
+    // The status line beside the coordinates label: `text` for STATUS_SECONDS, then empty.
+    void showStatus(const std::string& text);
+    static const float STATUS_SECONDS;
     // The property window that suits the selection's group (the caller hands it the selection).
     InfoWindow* selectWindow(Ogre::MyMovableObject* ob);
 
@@ -58,20 +65,29 @@ public:
     // when there is something to undo or redo.
     void setHistory();
     // Undo or redo one edit (menu buttons and Ctrl+Z / Ctrl+Shift+Z) and print "Undo: <action>" /
-    // "Redo: <action>"; a selection that left the scene with it is dropped and its property
-    // window hidden.
+    // "Redo: <action>", also on the status line; a selection that left the scene with it is
+    // dropped and its property window hidden; the open windows show the result.
     void undo();
     void redo();
+    // Escape: closes the colour panel (as Cancel does), else the property window shown last, else
+    // the message window. False when none of them was open.
+    bool closeTopWindow();
     void clickUndo(MyGUI::Widget* sender);
     void clickRedo(MyGUI::Widget* sender);
     // The height tool list "tb1/tool" ("Raise / lower", "Smooth", "Flatten") chooses the brush's tool.
     void setBrushTool(Ogre::BrushTool* tool);
     void tb1Tool(MyGUI::ListBox* sender, size_t index);
+    // The brush as the settings file keeps it across starts: the size and strength bars, the
+    // height tool and the paint layer (which "Paint texture" keeps while the editor runs).
+    void useBrushSettings(const EditorSettings& settings);
+    void keepBrushSettings(EditorSettings& settings) const;
 
     // "Save map and scene" writes the world through `save` (all its files or none).
     void setWorldSave(WorldSave* save);
     // The message window ("w2", also the save's): a caption and a text it grows to fit; "OK" hides it.
     void showMessage(const std::string& caption, const std::string& text);
+    // The message window's text after a save with this result.
+    static std::string saveMessage(const WorldSave::Result& result);
 
     // Called after "Save map and scene" wrote all three files.
     std::function<void()> onSaved;
@@ -80,6 +96,7 @@ public:
     Ogre::Stronicowanie* str;
     MyGUI::TextBox* fps;
     MyGUI::TextBox* loc;
+    MyGUI::TextBox* status;
     Ogre::Player* player;
     MyGUI::ListBox* listbox;
     ColourPanel* cp;
@@ -97,6 +114,15 @@ private:
     void showBrushBars(const std::string& kind, size_t position, const std::string& caption);
     void historyChanged();
     void dropSelectionOutOfScene();
+    // Before an undo or redo: the edits still in progress become steps.
+    void finishEdits();
+    // After an undo or redo: the open windows show the scene as it is now.
+    void refreshWindows();
+    // The GUI's frame event: counts the status line's time down.
+    void frameStarted(float seconds);
+
+    // Seconds the status line's text has left; 0 when it shows none.
+    float statusLeft = 0;
 };
 
 } // namespace Gui

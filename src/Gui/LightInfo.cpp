@@ -24,7 +24,8 @@ const double LARGEST_BAR_RANGE = 1e9;
 
 } // namespace
 
-LightInfo::LightInfo(MyGUI::Gui* gui, ColourPanel* panel) : mGUI(gui), obj(nullptr), light(nullptr), cp(panel)
+LightInfo::LightInfo(MyGUI::Gui* gui, ColourPanel* panel)
+    : mGUI(gui), obj(nullptr), light(nullptr), cp(panel), press([this] { pressEnded(); })
 {
     wi = mGUI->findWidget<MyGUI::Window>("w4");
     mGUI->findWidget<MyGUI::Button>("w4/diffuse")->eventMouseButtonClick += MyGUI::newDelegate(this, &LightInfo::hitDiffuse);
@@ -47,6 +48,7 @@ void LightInfo::setObject(Ogre::MyMovableObject* o)
 {
     if (!o)
         return;
+    press.end();
     obj = o;
     Ogre::MySceneNode* j = o->getJointNode();
     if (!j)
@@ -63,7 +65,44 @@ void LightInfo::setObject(Ogre::MyMovableObject* o)
     }
 }
 
-void LightInfo::showWindow() { wi->setVisible(true); }
+void LightInfo::showWindow()
+{
+    wi->setVisible(true);
+    noteShown();
+}
+
+void LightInfo::hideWindow()
+{
+    press.end();
+    wi->setVisible(false);
+}
+
+bool LightInfo::shown() const { return wi->getVisible(); }
+
+void LightInfo::refresh()
+{
+    if (!light || !wi->getVisible())
+        return;
+    if (!light->isInScene()) {
+        press.end();
+        cp->forgetLight(light);
+        light = nullptr;
+        obj = nullptr;
+        wi->setVisible(false);
+        return;
+    }
+    cast->setStateSelected(light->getCastShadows());
+    showFactors();
+    showRange(size_t(std::max(0.0f, light->getAttenuationRange())));
+}
+
+void LightInfo::finishEdits() { press.end(); }
+
+void LightInfo::showRange(size_t position)
+{
+    range->setCaption(std::to_string(position));
+    scroll->setScrollPosition(std::min(position, scroll->getScrollRange() - 1));
+}
 
 std::string LightInfo::realTostring(Ogre::Real value, int precision)
 {
@@ -93,9 +132,22 @@ void LightInfo::recordLight(const std::string& action, const std::function<void(
         change();
         return;
     }
+    press.end();
     const LightEdit::State before = LightEdit::State::of(light);
     change();
     std::unique_ptr<LightEdit> entry(new LightEdit(action + " " + light->getName(), light, before));
+    if (!entry->unchanged())
+        history->record(std::move(entry));
+}
+
+void LightInfo::pressEnded()
+{
+    Ogre::Light* l = pressLight;
+    pressLight = nullptr;
+    EditHistory* history = getDataConnector()->history;
+    if (!l || !history)
+        return;
+    std::unique_ptr<LightEdit> entry(new LightEdit("light range " + l->getName(), l, pressStart));
     if (!entry->unchanged())
         history->record(std::move(entry));
 }
@@ -113,7 +165,16 @@ void LightInfo::scrollBar(MyGUI::ScrollBar* bar, size_t position)
 {
     if (!light)
         return;
-    recordLight("light range", [&] { setLightRange(Ogre::Real(position)); });
+    if (recording && getDataConnector()->history && press.follows(bar)) {
+        // One step for the whole press: the light as it was at its first change.
+        if (!pressLight) {
+            pressLight = light;
+            pressStart = LightEdit::State::of(light);
+        }
+        setLightRange(Ogre::Real(position));
+    } else {
+        recordLight("light range", [&] { setLightRange(Ogre::Real(position)); });
+    }
     range->setCaption(std::to_string(position));
     showFactors();
     bar->setScrollPosition(position);
@@ -178,6 +239,7 @@ void LightInfo::deleteGroup()
 {
     if (!obj)
         return;
+    press.end();
     Ogre::MySceneNode* j = obj->getJointNode();
     // The light dies with its group: neither this window nor the colour panel may keep it.
     cp->forgetLight(light);
@@ -191,9 +253,13 @@ void LightInfo::deleteGroup()
 void LightInfo::hitDelete(MyGUI::Widget*)
 {
     deleteGroup();
-    wi->setVisible(false);
+    hideWindow();
 }
 
-void LightInfo::hitClose(MyGUI::Widget*) { wi->setVisibleSmooth(false); }
+void LightInfo::hitClose(MyGUI::Widget*)
+{
+    press.end();
+    wi->setVisibleSmooth(false);
+}
 
 } // namespace Gui

@@ -19,7 +19,15 @@
 
 namespace Gui {
 
-ObjectInfo::ObjectInfo(MyGUI::Gui* gui) : mGUI(gui), obj(nullptr), qa(Ogre::Quaternion::IDENTITY), objSize(1)
+namespace {
+
+// How far a reading may lie from a bar position and still be shown there.
+const Ogre::Real BAR_TOLERANCE = 0.01f;
+
+} // namespace
+
+ObjectInfo::ObjectInfo(MyGUI::Gui* gui)
+    : mGUI(gui), obj(nullptr), qa(Ogre::Quaternion::IDENTITY), objSize(1), press([this] { pressEnded(); })
 {
     wi = mGUI->findWidget<MyGUI::Window>("w3");
     w3scr1 = mGUI->findWidget<MyGUI::ScrollBar>("w3/dir");
@@ -54,12 +62,42 @@ void ObjectInfo::recordTransform(const std::string& action, const std::function<
         change();
         return;
     }
+    press.end();
     const auto before = NodeTransformEdit::Transform::placed(j);
     change();
     std::unique_ptr<NodeTransformEdit> edit(new NodeTransformEdit(action + " " + j->getName(), j, before));
     if (!edit->unchanged())
         history->record(std::move(edit));
 }
+
+void ObjectInfo::transformByBar(MyGUI::ScrollBar* bar, const std::string& action, const std::function<void()>& change)
+{
+    Ogre::MySceneNode* j = joint();
+    if (!j || !getDataConnector()->history || !press.follows(bar)) {
+        recordTransform(action, change);
+        return;
+    }
+    if (!pressJoint) {
+        pressJoint = j;
+        pressStart = NodeTransformEdit::Transform::placed(j);
+        pressAction = action;
+    }
+    change();
+}
+
+void ObjectInfo::pressEnded()
+{
+    Ogre::MySceneNode* j = pressJoint;
+    pressJoint = nullptr;
+    EditHistory* history = getDataConnector()->history;
+    if (!j || !history)
+        return;
+    std::unique_ptr<NodeTransformEdit> edit(new NodeTransformEdit(pressAction + " " + j->getName(), j, pressStart));
+    if (!edit->unchanged())
+        history->record(std::move(edit));
+}
+
+void ObjectInfo::finishEdits() { press.end(); }
 
 std::vector<Ogre::MovableObject*> ObjectInfo::shadowObjects()
 {
@@ -81,11 +119,11 @@ void ObjectInfo::setObject(Ogre::MyMovableObject* o)
     Ogre::MySceneNode* j = o->getJointNode();
     if (!j)
         return;
+    press.end();
     qa = j->getOrientation();
+    w3scr1->setScrollPosition(0);
     name->setCaption("Name: " + o->getName());
-    const Ogre::Vector3& p = j->getPosition();
-    pos->setCaption("X: " + Ogre::StringConverter::toString(p.x, 4) + ", Y: " + Ogre::StringConverter::toString(p.y, 4) +
-                    ", Z: " + Ogre::StringConverter::toString(p.z, 4));
+    showPosition(j);
     obj = o;
     w3scr2->setScrollPosition(w3scr2->getScrollRange() - 1);
     const float scale = j->getScale().x;
@@ -94,7 +132,84 @@ void ObjectInfo::setObject(Ogre::MyMovableObject* o)
     shadow->setStateSelected(o->getCastShadows());
 }
 
-void ObjectInfo::showWindow() { wi->setVisible(true); }
+void ObjectInfo::showPosition(Ogre::MySceneNode* j)
+{
+    const Ogre::Vector3& p = j->getPosition();
+    pos->setCaption("X: " + Ogre::StringConverter::toString(p.x, 4) + ", Y: " + Ogre::StringConverter::toString(p.y, 4) +
+                    ", Z: " + Ogre::StringConverter::toString(p.z, 4));
+}
+
+void ObjectInfo::showWindow()
+{
+    wi->setVisible(true);
+    noteShown();
+}
+
+void ObjectInfo::hideWindow()
+{
+    press.end();
+    wi->setVisible(false);
+}
+
+bool ObjectInfo::shown() const { return wi->getVisible(); }
+
+void ObjectInfo::refresh()
+{
+    if (!obj || !wi->getVisible())
+        return;
+    Ogre::MySceneNode* j = joint();
+    if (!j || !obj->isInScene()) {
+        press.end();
+        obj = nullptr;
+        wi->setVisible(false);
+        return;
+    }
+    showPosition(j);
+    shadow->setStateSelected(obj->getCastShadows());
+    showRotation(j);
+    showScale(j);
+}
+
+void ObjectInfo::showRotation(Ogre::MySceneNode* j)
+{
+    // rotateGroup turns the base about the chosen local axis: orientation = base * turn.
+    const Ogre::Quaternion turn = qa.Inverse() * j->getOrientation();
+    const Ogre::Vector3 axis = rx->getStateSelected() ? Ogre::Vector3::UNIT_X
+                               : rz->getStateSelected() ? Ogre::Vector3::UNIT_Z
+                                                        : Ogre::Vector3::UNIT_Y;
+    const Ogre::Vector3 v(turn.x, turn.y, turn.z);
+    const Ogre::Real along = v.dotProduct(axis);
+    const size_t range = w3scr1->getScrollRange();
+    if ((v - axis * along).length() > 1e-4f) {
+        qa = j->getOrientation();
+        w3scr1->setScrollPosition(0);
+        return;
+    }
+    Ogre::Real degrees = Ogre::Degree(Ogre::Radian(2 * std::atan2(along, turn.w))).valueDegrees();
+    degrees = std::fmod(degrees + 720, 360);
+    const Ogre::Real steps = degrees / 360 * Ogre::Real(range);
+    const size_t nearest = size_t(std::lround(steps)) % range;
+    w3scr1->setScrollPosition(nearest);
+}
+
+void ObjectInfo::showScale(Ogre::MySceneNode* j)
+{
+    // The bar's position p scales to objSize * max(p, 1) / range; its last position stands for
+    // the base size itself (as setObject shows it).
+    const Ogre::Real scale = j->getScale().x;
+    const size_t range = w3scr2->getScrollRange();
+    const Ogre::Real steps = objSize > 0 ? scale / objSize * Ogre::Real(range) : 0;
+    const long nearest = std::lround(steps);
+    if (std::abs(scale - objSize) <= BAR_TOLERANCE * objSize / Ogre::Real(range)) {
+        w3scr2->setScrollPosition(range - 1);
+    } else if (nearest >= 1 && nearest < long(range) && std::abs(steps - Ogre::Real(nearest)) <= BAR_TOLERANCE) {
+        w3scr2->setScrollPosition(size_t(nearest));
+    } else {
+        objSize = scale;
+        w3edit->setCaption(Ogre::StringConverter::toString(scale, 6));
+        w3scr2->setScrollPosition(range - 1);
+    }
+}
 
 void ObjectInfo::rotateGroup(Ogre::Degree angle)
 {
@@ -113,7 +228,7 @@ void ObjectInfo::rotateGroup(Ogre::Degree angle)
 void ObjectInfo::w3ScrollDir(MyGUI::ScrollBar* bar, size_t position)
 {
     const float f = float(position) / float(bar->getScrollRange());
-    recordTransform("rotate", [&] { rotateGroup(Ogre::Degree(f * 360)); });
+    transformByBar(bar, "rotate", [&] { rotateGroup(Ogre::Degree(f * 360)); });
 }
 
 void ObjectInfo::choseXYZ(MyGUI::Widget* button)
@@ -121,7 +236,10 @@ void ObjectInfo::choseXYZ(MyGUI::Widget* button)
     Ogre::MySceneNode* j = joint();
     if (!j)
         return;
+    press.end();
+    // The bar measures from the new base: it stands at 0.
     qa = j->getOrientation();
+    w3scr1->setScrollPosition(0);
     for (MyGUI::Button* axis : {rx, ry, rz})
         axis->setStateSelected(false);
     button->castType<MyGUI::Button>()->setStateSelected(true);
@@ -140,7 +258,7 @@ void ObjectInfo::w3ScrollSize(MyGUI::ScrollBar* bar, size_t position)
     // The bar's first position would scale the group to nothing, and a save would store an
     // object nobody can see or pick again: it gives the smallest step instead.
     const size_t steps = position > 0 ? position : 1;
-    recordTransform("scale", [&] { scaleGroup(objSize * float(steps) / float(bar->getScrollRange())); });
+    transformByBar(bar, "scale", [&] { scaleGroup(objSize * float(steps) / float(bar->getScrollRange())); });
 }
 
 void ObjectInfo::w3saveSize(MyGUI::Widget*)
@@ -175,6 +293,7 @@ void ObjectInfo::w3switchShadow(MyGUI::Widget*)
 {
     if (!obj)
         return;
+    press.end();
     shadow->setStateSelected(!shadow->getStateSelected());
     std::unique_ptr<ShadowsEdit> edit(new ShadowsEdit(std::string(shadow->getStateSelected() ? "shadows on " : "shadows off ") +
                                                           obj->getName(), shadowObjects()));
@@ -188,6 +307,7 @@ void ObjectInfo::deleteGroup()
 {
     if (!obj)
         return;
+    press.end();
     Ogre::MySceneNode* j = joint();
     // Whatever happens below, the object is gone or broken: nothing may point at it any more.
     obj = nullptr;
@@ -199,7 +319,7 @@ void ObjectInfo::deleteGroup()
 void ObjectInfo::w3DeleteClick(MyGUI::Widget*)
 {
     deleteGroup();
-    wi->setVisible(false);
+    hideWindow();
 }
 
 void ObjectInfo::imprint()
@@ -241,6 +361,7 @@ void ObjectInfo::w3TestClick(MyGUI::Widget*)
 {
     if (!obj)
         return;
+    press.end();
     Ogre::Stronicowanie* ground = getDataConnector()->ground;
     EditHistory* history = getDataConnector()->history;
     const Ogre::AxisAlignedBox& box = obj->getWorldBoundingBox(false);

@@ -37,7 +37,7 @@ const Real LOWEST_CEILING = 5000;
 
 ViewportCamera::ViewportCamera(Ogre::Camera* camera, OgreBites::SdkCameraMan* keys)
     : mCamera(camera), mKeys(keys), mStyle(VIEWPORT), mWalking(true), mMinX(-10000), mMaxX(10000), mMinZ(-10000),
-      mMaxZ(10000), mLooking(false), mPanning(false), mLookTravel(0), mPanDepth(1000)
+      mMaxZ(10000), mLooking(false), mPanning(false), mLookTravel(0), mPanDepth(1000), mFromGui(false)
 {
 }
 
@@ -84,6 +84,8 @@ bool ViewportCamera::mousePressed(const OIS::MouseEvent& arg, OIS::MouseButtonID
 bool ViewportCamera::mouseMoved(const OIS::MouseEvent& arg, bool stillKeys, bool editing)
 {
     const OIS::MouseState& ms = arg.state;
+    const bool fromGui = mFromGui;
+    mFromGui = false;
     if (mWalking) {
         if (stillKeys && (ms.X.rel || ms.Y.rel)) {
             turn(ms.X.rel, ms.Y.rel);
@@ -101,7 +103,7 @@ bool ViewportCamera::mouseMoved(const OIS::MouseEvent& arg, bool stillKeys, bool
             pan(ms.X.rel, ms.Y.rel);
             moved = ms.X.rel || ms.Y.rel;
         }
-    } else if (!stillKeys && !editing && (ms.X.rel || ms.Y.rel)) {
+    } else if (!stillKeys && !editing && !fromGui && (ms.X.rel || ms.Y.rel)) {
         turn(ms.X.rel, ms.Y.rel);
         moved = true;
     }

@@ -55,6 +55,9 @@ public:
     bool mousePressed(const OIS::MouseEvent& arg, OIS::MouseButtonID id);
     bool mouseMoved(const OIS::MouseEvent& arg, bool stillKeys, bool editing);
     bool mouseReleased(const OIS::MouseEvent& arg, OIS::MouseButtonID id);
+    // The pointer moved over the GUI: the next motion over the view, which measures from there,
+    // turns no classic camera (a jump from the menu bar would swing it straight down).
+    void pointerOverGui() { mFromGui = true; }
     // Keys of the edit modes: F frames `selection` (when not null), Home shows the map; true
     // when the key was one of them.
     bool keyPressed(OIS::KeyCode key, const Ogre::AxisAlignedBox* selection);
@@ -93,4 +96,5 @@ private:
     int mLookTravel;
     // Distance along the view of the ground the pan holds under the pointer.
     Ogre::Real mPanDepth;
+    bool mFromGui;
 };

@@ -1,6 +1,8 @@
 #include "AppFixture.h"
 
+#include "ColourPanel.h"
 #include "DataConnector.h"
+#include "Interface.h"
 #include "MyMovableObject.h"
 #include "MySceneNode.h"
 #include "SdkCameraMan.h"
@@ -40,8 +42,14 @@ protected:
     DataConnector* data() { return app_->getDataConnector(); }
 };
 
-TEST_F(InputDispatchTest, EscapeEndsTheNextFrame)
+TEST_F(InputDispatchTest, EscapeClosesTheOpenPanelFirstThenEndsTheNextFrame)
 {
+    EXPECT_TRUE(app_->frameRenderingQueued(frame(0.016f)));
+    app_->inter->clickShowPanelColor(nullptr);
+    ASSERT_TRUE(app_->inter->cp->shown());
+    press(OIS::KC_ESCAPE);
+    EXPECT_FALSE(app_->inter->cp->shown());
+    EXPECT_FALSE(app_->mShutDown);
     EXPECT_TRUE(app_->frameRenderingQueued(frame(0.016f)));
     press(OIS::KC_ESCAPE);
     EXPECT_TRUE(app_->mShutDown);
@@ -162,6 +170,15 @@ TEST_F(InputDispatchTest, ClassicMouseLookByMode)
     }
     xdotool("keyup Control_L");
     captureInput();
+
+    // A jump from over the tool window into the view turns nothing; the motion after it does.
+    data()->freeMode = 3;
+    moveMouse(100, 200, 0, 0);
+    const Ogre::Quaternion before = app_->mCamera->getOrientation();
+    moveMouse(600, 500, 500, 300);
+    EXPECT_TRUE(before.equals(app_->mCamera->getOrientation(), Ogre::Degree(0.01f)));
+    moveMouse(640, 500, 40, 0);
+    EXPECT_FALSE(before.equals(app_->mCamera->getOrientation(), Ogre::Degree(0.1f)));
 }
 
 TEST_F(InputDispatchTest, AxisLockedDragMovesOnlyThatCoordinate)

@@ -33,16 +33,15 @@ TEST_F(InterfaceTest, ModeButtonsSetModeLayerAndSheet)
     struct Case { const char* button; unsigned mode; int layer; size_t sheet; };
     Ogre::Stronicowanie* ground = app_->st;
     ground->setSelectedLayer(2);
-    const Case cases[] = {{"button3", 4, 2, 2}, {"button2", 2, 1, 1}, {"button1", 3, 0, 0}, {"button4", 1, 0, 0}};
+    // "Paint texture" paints the layer chosen in the list last (here the third).
+    const Case cases[] = {{"button3", 4, 2, 2}, {"button2", 2, 3, 1}, {"button1", 3, 0, 0}, {"button4", 1, 0, 0}};
     for (const Case& c : cases) {
         widget<MyGUI::ComboBox>("tb2/select")->setIndexSelected(2);
         app_->inter->clickMenu(widget(c.button));
         EXPECT_EQ(data()->freeMode, c.mode) << c.button;
         EXPECT_EQ(ground->getSelectedLayer(), c.layer) << c.button;
         EXPECT_EQ(widget<MyGUI::TabControl>("tabs")->getIndexSelected(), c.sheet) << c.button;
-        if (std::string(c.button) == "button2") {
-            EXPECT_EQ(widget<MyGUI::ComboBox>("tb2/select")->getIndexSelected(), 0u);
-        }
+        EXPECT_EQ(widget<MyGUI::ComboBox>("tb2/select")->getIndexSelected(), 2u) << c.button;
     }
     app_->inter->tb2Select(widget<MyGUI::ComboBox>("tb2/select"), 2);
     EXPECT_EQ(ground->getSelectedLayer(), 3);

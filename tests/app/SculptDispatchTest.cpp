@@ -3,6 +3,7 @@
 // ring shown by the frame hook only over the ground in the two brush modes.
 #include "ViewFixture.h"
 
+#include "BrushTool.h"
 #include "EditHistory.h"
 #include "Interface.h"
 #include "Stronicowanie.h"
@@ -105,6 +106,17 @@ TEST_F(SculptDispatch, TheRingShowsOnlyOverTheGroundInTheBrushModes)
         pointTo(c.x, c.y);
         lookFrom(Vector3(600, 700, 1500), Vector3(600, 0, 500));
         EXPECT_EQ(ring()->getVisible(), c.shown) << c.button << " at " << c.x << ", " << c.y;
+        // Where the ring shows, the position label shows the point the next stroke goes to.
+        Vector3 next;
+        if (c.shown && app_->mBrush->groundPoint(next)) {
+            app_->frameRenderingQueued(frame(0.016f));
+            EXPECT_EQ(app_->inter->loc->getCaption().asUTF8(),
+                      "X: " + Ogre::StringConverter::toString(next.x) + " \nY: " + Ogre::StringConverter::toString(next.y) +
+                          "\nZ: " + Ogre::StringConverter::toString(next.z));
+            EXPECT_NE(next, Vector3::ZERO);
+        } else {
+            EXPECT_FALSE(c.shown) << "no ground point while the ring shows";
+        }
     }
 }
 

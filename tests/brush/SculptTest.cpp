@@ -337,6 +337,8 @@ TEST_F(Sculpt, TheRingFollowsThePointerOnlyOverTheGroundInTheBrushModes)
         const OIS::MouseEvent e = events.at(320, 240);
         tool->updateFootprint(e.state, c.overGui);
         EXPECT_EQ(tool->getFootprint()->isVisible(), c.shown) << c.what;
+        Vector3 point;
+        EXPECT_EQ(tool->groundPoint(point), c.shown) << c.what << ": a ground point while the ring is shown";
         if (c.shown) {
             // Around the sample under the pointer, with the brush's radius.
             Vector3 hit;
@@ -346,6 +348,61 @@ TEST_F(Sculpt, TheRingFollowsThePointerOnlyOverTheGroundInTheBrushModes)
             for (const Vector3& p : tool->getFootprint()->points())
                 EXPECT_NEAR(Ogre::Vector2(p.x - centre.x, p.z - centre.z).length(), 120.0f, 0.05f) << c.what;
         }
+    }
+}
+
+// Wherever the pointer stands within a sample's cell, the ring is centred on the sample the stroke
+// there centres on (found from the heights the stroke changed), and its ground point is that
+// sample's vertex on the drawn ground.
+TEST_F(Sculpt, TheRingIsCentredWhereTheStrokeIs)
+{
+    setHeights(slopeWithMound);
+    // Points between samples, also at negative coordinates (where rounding down and truncation
+    // differ) and on the mound; a sample is 20 units, sample (500, 500) lies at world (0, 0). The
+    // pointer meets the ground within a fraction of a unit of each (the centre pixel's ray is not
+    // quite the view's axis).
+    struct Case { float x, z; };
+    const Case cases[] = {{301, 301}, {310, 310}, {318.5f, 303}, {-125, 267}, {-47.5f, -12.25f}, {245, 165}, {1, 18.75f}};
+    for (const Case& c : cases) {
+        Vector3 below;
+        ASSERT_TRUE(groundBelow(c.x, c.z, below));
+        lookFrom(below + Vector3(0, 600, 800), below);
+        const OIS::MouseEvent e = events.at(320, 240);
+        Vector3 hit;
+        ASSERT_TRUE(tool->getMouseHitPointGround(e, hit));
+        ASSERT_NEAR(hit.x, c.x, 0.75f);
+        ASSERT_NEAR(hit.z, c.z, 0.75f);
+
+        tool->updateFootprint(e.state, false);
+        Vector3 point;
+        ASSERT_TRUE(tool->groundPoint(point)) << c.x << ", " << c.z;
+        const std::vector<Vector3> ring = tool->getFootprint()->points();
+        ASSERT_FALSE(ring.empty());
+
+        const std::vector<short> before = heights();
+        tool->stroke(hit);
+        const std::vector<short> after = heights();
+        long centre = 0;
+        for (long i = 0; i < 1000 * 1000; ++i)
+            if (after[size_t(i)] - before[size_t(i)] > after[size_t(centre)] - before[size_t(centre)])
+                centre = i;
+        ASSERT_EQ(after[size_t(centre)] - before[size_t(centre)], 40) << "the full strength at the centre";
+        const long column = centre % 1000, row = centre / 1000;
+        const Vector3 sample(float(column - 500) * 20, float(before[size_t(centre)]), float(row - 500) * 20);
+
+        const std::string where = std::to_string(c.x) + ", " + std::to_string(c.z);
+        EXPECT_NEAR(point.x, sample.x, 1e-3f) << where;
+        EXPECT_NEAR(point.z, sample.z, 1e-3f) << where;
+        EXPECT_NEAR(point.y, sample.y, 0.01f) << where << ": on the ground";
+        // The pointer lies in the cell from that sample on.
+        EXPECT_GE(hit.x - sample.x, 0) << where;
+        EXPECT_LT(hit.x - sample.x, 20) << where;
+        EXPECT_GE(hit.z - sample.z, 0) << where;
+        EXPECT_LT(hit.z - sample.z, 20) << where;
+        for (const Vector3& p : ring)
+            EXPECT_NEAR(Ogre::Vector2(p.x - sample.x, p.z - sample.z).length(), 120.0f, 0.05f) << where;
+
+        ASSERT_TRUE(history->undo());
     }
 }
 

@@ -147,6 +147,13 @@ save_world() {
 
 # Leaves the scene's objects and figures out of the working folder (its sun, sky and ambient
 # colour stay), for tests that judge the ground pixel by pixel.
+# The brush bars at their left end (size 0) and middle (strength 0) at the next start, where the
+# tests that drag or click the bars expect them; other lines of editor.cfg stay.
+brush_at_zero() {
+    touch "$WORLD/editor.cfg"
+    sed -i '/^brush_size\|^brush_strength/d' "$WORLD/editor.cfg"
+    printf 'brush_size = 0\nbrush_strength = 0\n' >> "$WORLD/editor.cfg"
+}
 bare_ground() { sed -i '/<nodes>/,/<\/nodes>/c\    <nodes />' "$WORLD/Media/scene.xml"; }
 
 # Leaves the scene's wandering figures (top-level nodes with an entity marked lod="true") out of

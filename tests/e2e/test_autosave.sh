@@ -39,6 +39,7 @@ wait_file() {
 }
 # Starts the editor on the world and waits for the recover window's question in the log.
 open_to_question() {
+    brush_at_zero
     start_editor
     answer_dialog Accept
     window=$(wait_window "OGRE Render Window" 60) || fail "no render window after Accept"
@@ -52,6 +53,7 @@ open_to_question() {
     grep -q "^Walk $" "$WORLD/stdout.txt" && fail "the world opened before the question was answered"
 }
 
+brush_at_zero
 open_editor
 height_stroke 600 450
 wait_file "$MEDIA/.autosave/autosave.info" 30 || fail "no autosave within 30 s of the stroke (interval 2 s)"
@@ -78,6 +80,7 @@ cmp -s "$MEDIA/mapa.bin.bak" "$WORLD/default-mapa.bin" || fail "the save did not
 # An edit and Escape at once, before any interval: the quit writes the autosave.
 printf 'autosave_interval = 600\n' > "$WORLD/editor.cfg"
 kill -9 "$EDITOR_PID"; wait "$EDITOR_PID" 2>/dev/null; EDITOR_PID=""
+brush_at_zero
 open_editor
 height_stroke 500 500
 xdotool key Escape

@@ -40,6 +40,7 @@ strokes() {
 snap() { import -window "$window" "$ARTIFACTS/brush-$1.png" || fail "no screenshot"; echo "$ARTIFACTS/brush-$1.png"; }
 REST="150 330"
 
+brush_at_zero
 open_editor
 # In walk mode the camera turns only while Left Ctrl is held: the pointer moves without it.
 xdotool mousemove --window "$window" $REST
@@ -125,6 +126,7 @@ convert "$WORLD/Media/terrain.png" -depth 8 "rgb:$WORLD/layers-after.rgb" || fai
     }' || fail "Media/terrain.png is not the default layer map with the strokes"
 
 # A second start on the same folder: the start view shows the edited ground, not the default one.
+brush_at_zero
 open_editor
 xdotool mousemove --window "$window" $REST
 sleep 1.5

@@ -33,6 +33,7 @@ choose_detail() {
     sleep 1
 }
 
+brush_at_zero
 open_editor
 xdotool mousemove --window "$window" $REST
 sleep 1.5

@@ -28,6 +28,7 @@ save() {
 }
 REST="150 330"
 
+brush_at_zero
 open_editor
 at $REST
 

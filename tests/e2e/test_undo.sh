@@ -37,6 +37,7 @@ save() {
     ctrl_move $(centre_of w2 w2/zamknij); xdotool click 1; sleep 1
 }
 
+brush_at_zero
 open_editor
 xdotool mousemove --window "$window" $REST
 sleep 1

@@ -5,8 +5,9 @@
 # typed size of 2 makes it grow; Delete removes it; the saved scene lacks it, also after a restart.
 # Lights: a lamp post inserted at the 3D pointer, selected and right-clicked, opens the light
 # window; a typed range is saved with its attenuation in Media/scene.xml.
-# Colours: "Ambient light", a much brighter colour typed into the red, green and blue values, OK:
-# the view brightens; Cancel closes the panel.
+# Colours: "Ambient light", a much brighter colour typed into the red, green and blue values, OK
+# (which closes the panel); black typed, then Cancel, keeps the white:
+# the view brightens, and stays so.
 source "$(dirname "$0")/lib.sh"
 # The scene's wandering figures could walk in front of the places this test clicks.
 no_wanderers
@@ -97,6 +98,10 @@ sleep 2
 houses_after=$(grep -c 'house.mesh' "$WORLD/Media/scene.xml")
 [ "$houses_after" -eq $((houses_before - 1)) ] || fail "the saved scene has $houses_after houses, not $((houses_before - 1))"
 
+# The first Escape closes the save's message; with nothing open the second one quits.
+xdotool key Escape
+sleep 2
+kill -0 "$EDITOR_PID" 2>/dev/null || fail "Escape quit while the save's message was open"
 xdotool key Escape
 wait_exit 30
 [ "$EXIT_STATUS" -eq 0 ] || fail "Escape ended the editor with status $EXIT_STATUS"
@@ -174,9 +179,8 @@ for edit in "$edit_red" "$edit_green" "$edit_blue"; do
     xdotool key End BackSpace BackSpace BackSpace BackSpace 2 5 5
     sleep 0.3
 done
+# OK applies the colour and closes the panel.
 xdotool mousemove --window "$window" $ok_button click 1
-sleep 1
-xdotool mousemove --window "$window" $cancel_button click 1
 sleep 1
 xdotool mousemove --window "$window" 600 600
 sleep 1
@@ -188,8 +192,27 @@ bright=$(brightness "$after" "$view")
 # The sun and the lamps light the view too, so a white ambient adds less than it would alone.
 above "$bright" "$(awk -v d="$dark" 'BEGIN { print d + 0.06 }')" ||
     fail "the view did not brighten with a white ambient light: $dark -> $bright (see $ARTIFACTS/windows-ambient-*.jpg)"
-# Cancel closed the panel: its place shows the 3D view again.
-above "$(brightness "$opened" "$panel")" "$(brightness "$after" "$panel")" || fail "Cancel left the colour panel open"
+# OK closed the panel: its place shows the 3D view again.
+above "$(brightness "$opened" "$panel")" "$(brightness "$after" "$panel")" || fail "OK left the colour panel open"
+
+# Black typed over the white, then Cancel: the white stays, the panel closes.
+xdotool mousemove --window "$window" $ambient_item click 1
+sleep 2
+for edit in "$edit_red" "$edit_green" "$edit_blue"; do
+    xdotool mousemove --window "$window" $edit click 1
+    sleep 0.3
+    xdotool key 0
+    sleep 0.3
+done
+xdotool mousemove --window "$window" $cancel_button click 1
+sleep 1
+xdotool mousemove --window "$window" 600 600
+sleep 1
+cancelled=$(print_screen)
+cp "$cancelled" "$ARTIFACTS/windows-ambient-cancelled.jpg"
+above "$(brightness "$cancelled" "$view")" "$(awk -v b="$bright" 'BEGIN { print b - 0.02 }')" ||
+    fail "Cancel did not keep the colour from before the panel opened (see $ARTIFACTS/windows-ambient-cancelled.jpg)"
+above "$(brightness "$opened" "$panel")" "$(brightness "$cancelled" "$panel")" || fail "Cancel left the colour panel open"
 
 xdotool key Escape
 wait_exit 30

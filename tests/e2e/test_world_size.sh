@@ -24,6 +24,7 @@ drag_bar() {
 }
 hold() { xdotool keydown Shift_L "$1"; sleep "$2"; xdotool keyup "$1" Shift_L; sleep 0.5; }
 
+brush_at_zero
 open_editor
 at 150 330
 at 115 13; xdotool click 1; sleep 1          # "Edit heights"

@@ -74,6 +74,7 @@ check_whole() {
 # tries, Discard on even ones); waits for the world to open and chooses "Edit heights" with a
 # size of about 8 and the strongest raise.
 open_world() {
+    brush_at_zero
     start_editor
     answer_dialog Accept
     WINDOW=$(wait_window "OGRE Render Window" 60) || fail "the editor did not open a window"

@@ -35,6 +35,7 @@ const WidgetRow kWidgets[] = {
     {"main.layout", "label/height1", "TextBox"},
     {"main.layout", "fps", "TextBox"},
     {"main.layout", "loc", "TextBox"},
+    {"main.layout", "status", "TextBox"},
     {"main.layout", "w2", "Window"},
     {"main.layout", "w2/zamknij", "Button"},
     {"menubar.layout", "pop", "MenuBar"},
@@ -148,7 +149,7 @@ TEST_F(GuiMedia, EveryNamedWidgetExistsWithItsKindInItsLayout)
 
 TEST_F(GuiMedia, WindowsStartHiddenOrShownAsTheProgramExpects)
 {
-    for (const char* hidden : {"w2", "w3", "w4", "WindowColorPanel"})
+    for (const char* hidden : {"w2", "w3", "w4", "WindowColorPanel", "status"})
         EXPECT_FALSE(widget(hidden)->getVisible()) << hidden;
     for (const char* shown : {"w1", "pop", "fps", "loc", "button1", "pop/ambient"})
         EXPECT_TRUE(widget(shown)->getInheritedVisible()) << shown;
@@ -317,6 +318,8 @@ TEST_F(GuiMedia, Screenshot)
         widget(name)->setVisible(true);
     gui_->findWidget<MyGUI::TextBox>("fps")->setCaption("FPS: 59.8802 Tri: 48210");
     gui_->findWidget<MyGUI::TextBox>("loc")->setCaption("X: 100 \nY: 12.5\nZ: 350");
+    gui_->findWidget<MyGUI::TextBox>("status")->setCaption("Undo: scale house01");
+    gui_->findWidget<MyGUI::TextBox>("status")->setVisible(true);
     gui_->findWidget<MyGUI::TextBox>("w3/name")->setCaption("Name: house01");
     gui_->findWidget<MyGUI::TextBox>("w3/pos")->setCaption("X: 100, Y: 0, Z: 350");
     gui_->findWidget<MyGUI::Button>("tb1/showbox")->setStateSelected(true);

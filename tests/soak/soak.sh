@@ -280,6 +280,7 @@ check_saved_files() {
 }
 
 log "soak run: $MINUTES minutes, seed $SEED, world $WORLD, display $DISPLAY"
+brush_at_zero
 start_editor
 answer_dialog Accept
 WINDOW=$(wait_window "OGRE Render Window" 120) || fail "no render window"
@@ -358,6 +359,7 @@ wait_exit 60
 kill "$SAMPLER_PID" 2>/dev/null; SAMPLER_PID=""
 for f in stdout.txt stderr.txt Ogre.log; do cp "$WORLD/$f" "$OUT/first-$f"; done
 
+brush_at_zero
 start_editor
 answer_dialog Accept
 WINDOW=$(wait_window "OGRE Render Window" 120) || fail "the saved world did not open (no render window)"

@@ -1,6 +1,7 @@
 #include "WindowsFixture.h"
 
 #include "ColourPanel.h"
+#include "EditHistory.h"
 
 #include <OgreLight.h>
 
@@ -124,36 +125,108 @@ TEST_F(ColourPanelTest, TypedValuesAreCutTo255AndNonNumbersReadZero)
     expectColour(panel()->mBaseColour, 1, 0, 64.0f / 191, "typed hue");
 }
 
-TEST_F(ColourPanelTest, OkAppliesEachTimeAndCancelKeepsWhatWasApplied)
+// A visit of the panel: OK applies the colour as one step and closes the panel; Cancel closes it
+// and leaves the colour and the history as they were before it opened.
+TEST_F(ColourPanelTest, OkAppliesOneStepAndClosesAndCancelLeavesEverythingAsItWas)
 {
-    scene_->setAmbientLight(Ogre::ColourValue(0.3f, 0.3f, 0.3f));
+    EditHistory history;
+    data()->history = &history;
+    const Ogre::ColourValue start(0.3f, 0.3f, 0.3f);
+    scene_->setAmbientLight(start);
+
+    // Cancel, after the values, the strip and the square were changed.
     click(widget("pop/ambient"));
     settle();
     ASSERT_TRUE(panel()->wi->getVisible());
     EXPECT_EQ(edits(), "76 76 76");
+    type(panel()->mEditRed, "255");
+    panel()->mScrollRange->eventScrollChangePosition(panel()->mScrollRange, 300);
+    click(panel()->mColourRect);
+    click(panel()->mCancel);
+    EXPECT_FALSE(panel()->wi->getVisible());
+    EXPECT_EQ(scene_->getAmbientLight(), start);
+    EXPECT_EQ(history.size(), 0u);
+    EXPECT_FALSE(panel()->envAmbient);
 
+    // OK: the colour shown, one step, the panel closed and disarmed.
+    click(widget("pop/ambient"));
+    settle();
+    EXPECT_EQ(edits(), "76 76 76");
     const Ogre::ColourValue bright(1, 1, 128.0f / 255);
     type(panel()->mEditRed, "255");
     type(panel()->mEditGreen, "255");
     type(panel()->mEditBlue, "128");
     click(panel()->mOk);
     EXPECT_EQ(scene_->getAmbientLight(), bright);
-    // A second OK applies again.
-    scene_->setAmbientLight(Ogre::ColourValue::Black);
-    click(panel()->mOk);
-    EXPECT_EQ(scene_->getAmbientLight(), bright);
-    EXPECT_TRUE(panel()->wi->getVisible());
-
-    click(panel()->mCancel);
     EXPECT_FALSE(panel()->wi->getVisible());
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history.nextUndoName(), "ambient colour");
+    ASSERT_TRUE(history.undo());
+    EXPECT_EQ(scene_->getAmbientLight(), start);
+    ASSERT_TRUE(history.redo());
     EXPECT_EQ(scene_->getAmbientLight(), bright);
     // Disarmed: OK now changes nothing.
     scene_->setAmbientLight(Ogre::ColourValue::Black);
     panel()->notifyMouseButtonClick(panel()->mOk);
     EXPECT_EQ(scene_->getAmbientLight(), Ogre::ColourValue::Black);
+    EXPECT_EQ(history.size(), 1u);
+    data()->history = nullptr;
 }
 
-TEST_F(ColourPanelTest, TargetsStayArmedUntilCancel)
+// A value field that gets the focus by a click or Tab is selected whole: what is typed replaces it.
+TEST_F(ColourPanelTest, TypingReplacesTheValueOfAFieldThatJustGotTheFocus)
+{
+    struct Case { Ogre::ColourValue start; MyGUI::EditBox* field; const char* typed; const char* shown; };
+    const Case cases[] = {
+        {Ogre::ColourValue(0, 0, 0), panel()->mEditRed, "40", "40 0 0"},
+        {Ogre::ColourValue(1, 1, 1), panel()->mEditGreen, "7", "255 7 255"},
+        {Ogre::ColourValue(0, 0, 0.5f), panel()->mEditBlue, "250", "0 0 250"},
+    };
+    panel()->show();
+    settle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        panel()->setColour(c.start);
+        // Away from the field first, so that the click gives it the focus.
+        MyGUI::InputManager::getInstance().resetKeyFocusWidget();
+        const MyGUI::IntCoord box = c.field->getAbsoluteCoord();
+        // Right of the text, where a click alone puts the caret after it.
+        clickAt(box.right() - 10, box.top + box.height / 2);
+        ASSERT_EQ(MyGUI::InputManager::getInstance().getKeyFocusWidget(), c.field);
+        typeChars(c.typed);
+        EXPECT_EQ(edits(), c.shown);
+    }
+    expectColour(panel()->getColour(), 0, 0, 250.0f / 255, "typed");
+}
+
+TEST_F(ColourPanelTest, TabAndShiftTabGoRoundTheThreeFields)
+{
+    panel()->show();
+    panel()->setColour(Ogre::ColourValue(0.2f, 0.4f, 0.6f));
+    settle();
+    auto& input = MyGUI::InputManager::getInstance();
+    const std::string shown = edits();
+    click(panel()->mEditRed);
+    struct Step { bool shift; MyGUI::EditBox* focus; };
+    const Step steps[] = {{false, panel()->mEditGreen}, {false, panel()->mEditBlue}, {false, panel()->mEditRed},
+                          {true, panel()->mEditBlue},   {true, panel()->mEditGreen}, {true, panel()->mEditRed},
+                          {true, panel()->mEditBlue}};
+    for (const Step& step : steps) {
+        if (step.shift)
+            input.injectKeyPress(MyGUI::KeyCode::LeftShift, 0);
+        // OIS reports Tab with its character.
+        press(MyGUI::KeyCode::Tab, MyGUI::Char('\t'));
+        if (step.shift)
+            input.injectKeyRelease(MyGUI::KeyCode::LeftShift);
+        EXPECT_EQ(input.getKeyFocusWidget(), step.focus) << step.focus->getName();
+        EXPECT_EQ(edits(), shown) << "a Tab changed a value";
+    }
+    // The field reached by Tab is selected whole.
+    typeChars("9");
+    EXPECT_EQ(panel()->mEditBlue->getOnlyText(), "9");
+}
+
+TEST_F(ColourPanelTest, OkAppliesToEveryArmedTargetAndDisarmsThem)
 {
     Ogre::Light* lamp = scene_->createLight("lamp");
     lamp->setDiffuseColour(Ogre::ColourValue::White);
@@ -170,7 +243,16 @@ TEST_F(ColourPanelTest, TargetsStayArmedUntilCancel)
     EXPECT_EQ(lamp->getSpecularColour(), Ogre::ColourValue(0, 0, 1));
     EXPECT_EQ(lamp->getDiffuseColour(), Ogre::ColourValue::White);
 
+    EXPECT_FALSE(panel()->envAmbient);
+    EXPECT_EQ(panel()->light, nullptr);
+    panel()->setColour(Ogre::ColourValue(1, 0, 0));
+    panel()->notifyMouseButtonClick(panel()->mOk);
+    EXPECT_EQ(accepted_, 2);
+    EXPECT_EQ(scene_->getAmbientLight(), Ogre::ColourValue(0, 0, 1));
+
     // A light about to be destroyed is forgotten; the ambient target stays.
+    panel()->setAmbientColour(scene_);
+    panel()->setSpecularColour(lamp);
     panel()->forgetLight(lamp);
     panel()->setColour(Ogre::ColourValue(0, 1, 0));
     panel()->notifyMouseButtonClick(panel()->mOk);

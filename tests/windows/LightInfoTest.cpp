@@ -1,7 +1,9 @@
 #include "WindowsFixture.h"
 
 #include "ColourPanel.h"
+#include "EditHistory.h"
 #include "Flags.h"
+#include "LightEdit.h"
 #include "LightInfo.h"
 #include "MyMovableObject.h"
 #include "ObjectInfo.h"
@@ -160,6 +162,55 @@ TEST_F(LightInfoTest, DeleteRemovesTheLightGroupAndNothingKeepsTheLight)
     window()->hitSave(nullptr);
     window()->hitSwitchCast(nullptr);
     inter_->cp->notifyMouseButtonClick(inter_->cp->mOk);
+}
+
+// One drag of the range bar is one step; undo gives the light back its range and factors; an
+// arrow click is a step of its own.
+TEST_F(LightInfoTest, OneDragOfTheRangeBarIsOneHistoryStep)
+{
+    EditHistory history;
+    data()->history = &history;
+    window()->setObject(post());
+    renderFrames(1);
+    ASSERT_EQ(history.size(), 0u) << "selecting is no edit";
+    const LightEdit::State before = LightEdit::State::of(light_);
+
+    const MyGUI::IntPoint thumb = thumbOf(window()->scroll);
+    drag(thumb, {{thumb.left + 10, thumb.top}, {thumb.left + 30, thumb.top}, {thumb.left + 60, thumb.top + 30},
+                 {thumb.left + 80, thumb.top}});
+    const size_t position = window()->scroll->getScrollPosition();
+    EXPECT_GT(position, 1000u);
+    expectAttenuation(float(position), 4.5f / float(position), 75.0f / (float(position) * float(position)), "dragged");
+    EXPECT_EQ(window()->range->getCaption(), std::to_string(position));
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history.nextUndoName(), "light range lamp_light");
+
+    ASSERT_TRUE(history.undo());
+    EXPECT_TRUE(LightEdit::State::of(light_) == before);
+    ASSERT_TRUE(history.redo());
+    EXPECT_EQ(light_->getAttenuationRange(), float(position));
+
+    const MyGUI::IntCoord bar = window()->scroll->getAbsoluteCoord();
+    clickAt(bar.left + 8, bar.top + bar.height / 2);
+    clickAt(bar.left + 8, bar.top + bar.height / 2);
+    EXPECT_EQ(history.size(), 3u);
+    EXPECT_EQ(window()->scroll->getScrollPosition(), position - 2);
+
+    // A press whose release never reaches the GUI (the capture dropped, as when the window loses
+    // the pointer) ends with the next frame.
+    auto& input = MyGUI::InputManager::getInstance();
+    const MyGUI::IntPoint from = thumbOf(window()->scroll);
+    input.injectMouseMove(from.left, from.top, 0);
+    input.injectMousePress(from.left, from.top, MyGUI::MouseButton::Left);
+    input.injectMouseMove(from.left + 40, from.top, 0);
+    EXPECT_EQ(history.size(), 3u) << "a held press is no step yet";
+    input.resetMouseCaptureWidget();
+    renderFrames(1);
+    EXPECT_EQ(history.size(), 4u);
+    input.injectMouseRelease(from.left + 40, from.top, MyGUI::MouseButton::Left);
+    renderFrames(1);
+    EXPECT_EQ(history.size(), 4u);
+    data()->history = nullptr;
 }
 
 TEST_F(LightInfoTest, RealToStringUsesFixedNotation)

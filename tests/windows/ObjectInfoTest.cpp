@@ -18,6 +18,11 @@ protected:
     {
         EXPECT_TRUE(actual.equals(expected, Ogre::Radian(Degree(0.5f)))) << what << ": " << actual << " != " << expected;
     }
+    // Equal but for the rounding of the engine's normalising each orientation it is given.
+    void expectSameOrientation(const Quaternion& actual, const Quaternion& expected, const std::string& what)
+    {
+        EXPECT_TRUE(actual.equals(expected, Ogre::Radian(1e-3f))) << what << ": " << actual << " != " << expected;
+    }
 };
 
 TEST_F(ObjectInfoTest, ShowsNameAndPositionOnceAndIgnoresTheSameObjectAgain)
@@ -58,8 +63,10 @@ TEST_F(ObjectInfoTest, RotationIsAbsoluteFromTheBaseAndAnAxisChangeKeepsIt)
     dir->eventScrollChangePosition(dir, 0);
     expectOrientation(crate->getOrientation(), base, "back to 0");
 
+    dir->setScrollPosition(90);
     dir->eventScrollChangePosition(dir, 90);
     click(window()->rx);
+    EXPECT_EQ(dir->getScrollPosition(), 0u) << "the bar measures from the new base";
     EXPECT_TRUE(window()->rx->getStateSelected());
     EXPECT_FALSE(window()->ry->getStateSelected());
     expectOrientation(window()->qa, yawed, "new base");
@@ -176,6 +183,70 @@ TEST_F(ObjectInfoTest, DeleteWithAnEditHistoryCanBeUndone)
     EXPECT_EQ(group->getPosition(), Vector3(5, 6, 7));
     ASSERT_TRUE(history.redo());
     EXPECT_EQ(group->getParent(), nullptr);
+    data()->history = nullptr;
+}
+
+// One press of either bar is one step of the history: a drag of the thumb over several positions,
+// each click of an arrow. Undo puts the group back exactly as it was before the press.
+TEST_F(ObjectInfoTest, EachPressOfABarIsOneHistoryStep)
+{
+    EditHistory history;
+    data()->history = &history;
+    Ogre::MySceneNode* crate = makeGroup("crate", "crate.mesh", Vector3(40, 5, -20));
+    crate->setOrientation(Quaternion(Degree(30), Vector3::UNIT_Z));
+    crate->setScale(2, 2, 2);
+    window()->setObject(shown(crate));
+    window()->showWindow();
+    renderFrames(1);
+
+    struct Case { const char* bar; const char* step; int dx; };
+    // The size bar starts at its right end, the rotation bar at its left.
+    for (const Case& c : {Case{"w3/size", "scale crate", -25}, Case{"w3/dir", "rotate crate", 25}}) {
+        SCOPED_TRACE(c.bar);
+        auto* bar = widget<MyGUI::ScrollBar>(c.bar);
+        const Quaternion orientation = crate->getOrientation();
+        const Vector3 scale = crate->getScale();
+        const size_t position = bar->getScrollPosition();
+        const size_t steps = history.size();
+
+        const MyGUI::IntPoint thumb = thumbOf(bar);
+        std::vector<MyGUI::IntPoint> path;
+        for (int i = 1; i <= 4; ++i)
+            path.emplace_back(thumb.left + c.dx * i, thumb.top + (i == 4 ? 40 : 0));
+        drag(thumb, path);
+        EXPECT_NE(bar->getScrollPosition(), position);
+        EXPECT_FALSE(crate->getOrientation() == orientation && crate->getScale() == scale) << "the drag changed nothing";
+        ASSERT_EQ(history.size(), steps + 1);
+        EXPECT_EQ(history.nextUndoName(), c.step);
+        const Quaternion draggedOrientation = crate->getOrientation();
+        const Vector3 draggedScale = crate->getScale();
+
+        ASSERT_TRUE(history.undo());
+        expectSameOrientation(crate->getOrientation(), orientation, "undone");
+        EXPECT_EQ(crate->getScale(), scale);
+        ASSERT_TRUE(history.redo());
+        expectSameOrientation(crate->getOrientation(), draggedOrientation, "redone");
+        EXPECT_EQ(crate->getScale(), draggedScale);
+
+        // Each arrow click is a step of its own (the one towards the bar's free end).
+        const MyGUI::IntCoord box = bar->getAbsoluteCoord();
+        const MyGUI::IntPoint arrow = c.dx < 0 ? MyGUI::IntPoint(box.left + 8, box.top + box.height / 2)
+                                               : MyGUI::IntPoint(box.right() - 8, box.top + box.height / 2);
+        clickAt(arrow.left, arrow.top);
+        clickAt(arrow.left, arrow.top);
+        EXPECT_EQ(history.size(), steps + 3);
+        EXPECT_EQ(history.nextUndoName(), c.step);
+        ASSERT_TRUE(history.undo());
+        ASSERT_TRUE(history.undo());
+        expectSameOrientation(crate->getOrientation(), draggedOrientation, "arrow clicks undone");
+        EXPECT_EQ(crate->getScale(), draggedScale);
+        ASSERT_TRUE(history.redo());
+        ASSERT_TRUE(history.redo());
+    }
+    // A change that comes without a press (the wheel, code) is a step at once.
+    const size_t steps = history.size();
+    window()->w3scr2->eventScrollChangePosition(window()->w3scr2, 10);
+    EXPECT_EQ(history.size(), steps + 1);
     data()->history = nullptr;
 }
 

@@ -40,6 +40,58 @@ void WindowsFixture::type(MyGUI::EditBox* edit, const std::string& text)
     renderFrames(1);
 }
 
+void WindowsFixture::press(MyGUI::KeyCode key, MyGUI::Char ch)
+{
+    auto& input = MyGUI::InputManager::getInstance();
+    input.injectKeyPress(key, ch);
+    input.injectKeyRelease(key);
+    renderFrames(1);
+}
+
+void WindowsFixture::typeChars(const std::string& text)
+{
+    for (char ch : text)
+        press(MyGUI::KeyCode::None, MyGUI::Char(ch));
+}
+
+MyGUI::IntPoint WindowsFixture::thumbOf(MyGUI::ScrollBar* bar)
+{
+    const MyGUI::IntCoord c = bar->getAbsoluteCoord();
+    const int y = c.top + c.height / 2;
+    int first = -1;
+    int last = -1;
+    for (int x = c.left; x < c.right(); ++x) {
+        MyGUI::Widget* picked = MyGUI::LayerManager::getInstance().getWidgetFromPoint(x, y);
+        bool onBar = false;
+        for (MyGUI::Widget* w = picked; w && !onBar; w = w->getParent())
+            onBar = w == bar;
+        if (onBar && picked->getName() == "Track") {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    }
+    EXPECT_GE(first, 0) << "no thumb found on " << bar->getName();
+    return MyGUI::IntPoint((first + last) / 2, y);
+}
+
+void WindowsFixture::drag(const MyGUI::IntPoint& from, const std::vector<MyGUI::IntPoint>& path)
+{
+    auto& input = MyGUI::InputManager::getInstance();
+    input.injectMouseMove(from.left, from.top, 0);
+    renderFrames(1);
+    input.injectMousePress(from.left, from.top, MyGUI::MouseButton::Left);
+    renderFrames(1);
+    MyGUI::IntPoint at = from;
+    for (const MyGUI::IntPoint& point : path) {
+        at = point;
+        input.injectMouseMove(at.left, at.top, 0);
+        renderFrames(1);
+    }
+    input.injectMouseRelease(at.left, at.top, MyGUI::MouseButton::Left);
+    renderFrames(1);
+}
+
 Ogre::MySceneNode* WindowsFixture::makeGroup(const std::string& name, const std::string& mesh,
                                              const Ogre::Vector3& position)
 {

@@ -13,6 +13,12 @@ namespace Gui {
 
 InfoWindow::~InfoWindow() = default;
 
+void InfoWindow::noteShown()
+{
+    static unsigned long shownCount = 0;
+    order = ++shownCount;
+}
+
 void InfoWindow::removeGroup(Ogre::MySceneNode* joint, EditHistory* history)
 {
     if (history) {
