@@ -92,6 +92,15 @@ open_editor() {
     wait_ready "$@"
 }
 
+# Quits with Escape as a user does: each press closes the open message or window first, so it is
+# pressed until the editor goes (at most three times); then wait_exit.
+escape_to_quit() {
+    for _ in 1 2 3; do
+        xdotool key Escape; sleep 1.5
+        kill -0 "$EDITOR_PID" 2>/dev/null || return 0
+    done
+}
+
 # Waits for the editor to end (up to $1 seconds) and sets EXIT_STATUS to its exit status.
 # (Not a command substitution: only this shell can wait for its own child.)
 wait_exit() {

@@ -86,7 +86,7 @@ ctrl_move 150 241
 xdotool click 1
 sleep 2
 ctrl_up
-xdotool key Escape
+escape_to_quit
 wait_exit 30
 [ "$EXIT_STATUS" -eq 0 ] || fail "Escape ended the editor with status $EXIT_STATUS"
 
@@ -138,7 +138,7 @@ for region in "$around_heights" "$around_paint"; do
     [ "$(changed "$edited_view" "$again_view" "$region" 3%)" -lt 100 ] || fail "the second start does not show the edited ground at $region"
 done
 
-xdotool key Escape
+escape_to_quit
 wait_exit 30
 [ "$EXIT_STATUS" -eq 0 ] || fail "Escape ended the second run with status $EXIT_STATUS"
 echo "PASS"

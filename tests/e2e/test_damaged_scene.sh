@@ -34,6 +34,6 @@ tail -c 20 "$MEDIA/scene.xml" | grep -q "</scene>" || fail "the saved scene is n
 save_world
 cmp -s "$MEDIA/scene.xml" "$MEDIA/scene.xml.bak" || fail "the second save did not keep the first one as its backup"
 [ "$(ls "$MEDIA"/scene.xml.damaged-* | wc -l)" -eq 1 ] || fail "the second save kept another damaged copy"
-xdotool key Escape
+escape_to_quit
 wait_exit 30
 echo "PASS"

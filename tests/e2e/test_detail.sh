@@ -81,7 +81,7 @@ ctrl_move 150 241
 xdotool click 1
 sleep 2
 ctrl_up
-xdotool key Escape
+escape_to_quit
 wait_exit 30
 [ "$EXIT_STATUS" -eq 0 ] || fail "Escape ended the editor with status $EXIT_STATUS"
 od -An -v -t d2 -w2 "$DEFAULT_MAP" >"$WORLD/heights-before.txt"

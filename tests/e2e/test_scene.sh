@@ -91,7 +91,7 @@ grep -q '<skyDome material="World/Sky"' "$WORLD/Media/scene.xml" || fail "the sk
 grep -q '<light name="Sun"' "$WORLD/Media/scene.xml" || fail "the sun was not saved"
 grep -q 'name="Kafle"\|name="ninia1"\|SphereNode' "$WORLD/Media/scene.xml" && fail "the terrain's subtree was saved"
 
-xdotool key Escape
+escape_to_quit
 wait_exit 30
 [ "$EXIT_STATUS" -eq 0 ] || fail "Escape ended the editor with status $EXIT_STATUS"
 
@@ -111,7 +111,7 @@ for _ in $(seq 50); do [ "$(stat -c %Y "$WORLD/Media/scene.xml")" != "$before" ]
 grep -q "<node name=\"House\"" "$WORLD/Media/scene.xml" || fail "the House did not come back on the next start"
 grep -A1 '<node name="House"' "$WORLD/Media/scene.xml" | grep -q "x=\"$x\" y=\"$y\" z=\"$z\"" ||
     fail "the House moved between the runs"
-xdotool key Escape
+escape_to_quit
 wait_exit 30
 [ "$EXIT_STATUS" -eq 0 ] || fail "Escape ended the second run with status $EXIT_STATUS"
 echo "PASS"

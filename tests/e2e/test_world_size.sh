@@ -55,6 +55,6 @@ read -r count x0 x1 y0 y1 <<< "$changed"
 [ "$x0" -ge 800 ] && [ "$y0" -ge 800 ] || fail "the changed samples reach ($x0, $y0): not only near the far corner"
 [ $((x1 - x0)) -le 20 ] && [ $((y1 - y0)) -le 20 ] || fail "the changed samples span $x0..$x1 x $y0..$y1: more than one stroke"
 echo "changed $count samples in columns $x0..$x1, rows $y0..$y1"
-xdotool key Escape
+escape_to_quit
 wait_exit 30
 echo "PASS"
