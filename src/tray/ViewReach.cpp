@@ -74,8 +74,10 @@ void ViewReach::update(Real height)
         const Real end = std::min(mEnd, reach);
         fog.on = true;
         fog.colour = mColour;
-        fog.start = std::min(mStart, end * START_SHARE) + height;
-        fog.end = end + height;
+        // Lifted to the distance of the ground that far out, seen from the camera's height.
+        const Real start = std::min(mStart, end * START_SHARE);
+        fog.start = std::sqrt(start * start + height * height);
+        fog.end = std::sqrt(end * end + height * height);
         // Small moves of the camera leave the fog as it is: the pages' materials change less often.
         if (mDrawn.on && std::abs(mDrawn.end - fog.end) < 1 && std::abs(mDrawn.start - fog.start) < 1)
             fog = mDrawn;

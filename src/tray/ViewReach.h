@@ -14,8 +14,8 @@ class Stronicowanie;
 /** How far the view reaches. The far clip distance takes in the whole sky and the ground below
     the camera however high it flies, so no wedge of the sky or the ground is cut away; the
     scene's fog, when it has one, closes before the rim of the page disc, so that the ground
-    fades out instead of ending at an edge. The fog is lifted by the camera's height above the
-    ground, so a view from high above is not all fog. The scene keeps its own fog settings
+    fades out instead of ending at an edge. The fog's distances are those of the ground that far
+    out as seen from the camera's height, so a view from high above is not all fog. The scene keeps its own fog settings
     (they are what is saved); only what is drawn follows the view. */
 class ViewReach {
 public:
