@@ -10,6 +10,7 @@
 #include "EditorSettings.h"
 #include "EditHistory.h"
 #include "FrameTriangles.h"
+#include "GroundTextures.h"
 #include "InfoWindow.h"
 #include "Interface.h"
 #include "LoadScreen.h"
@@ -278,6 +279,7 @@ void BaseApplication::createGameMap()
     // The world's data, then the pages made from it.
     mWorld = new World();
     mWorld->load("mapa.bin", "terrain.png");
+    mWorld->loadGroundLayers(WorldSave::folder() + "/" + GroundLayers::FILE_NAME);
     if (mAutosaver)
         mAutosaver->recoverWorld(mWorld);
     st = new Stronicowanie(bigPlain, mWorld);
@@ -312,6 +314,18 @@ void BaseApplication::createGameMap()
     player->setStartPosition(PLAYER_START);
     st->dodajStrone(player->getPlayerPosition());
     player->standOnGround();
+    // What the layer file or the layers' images held that could not be used is said at start.
+    std::vector<std::string> groundProblems = mWorld->groundLayers().problems;
+    for (const std::string& problem : groundProblems)
+        logProgress("Ground layers: " + problem);
+    for (const std::string& problem : st->groundTextures().problems())
+        groundProblems.push_back(problem);
+    if (!groundProblems.empty()) {
+        std::string text;
+        for (const std::string& problem : groundProblems)
+            text += (text.empty() ? "" : "\n") + problem;
+        mStartNotices.push_back({"Ground layers", text});
+    }
     mBrush = new BrushTool(mCamera, mSceneMgr, bigPlain, st);
     mObjects = new ObjectTool(mCamera, mSceneMgr, st, mKeyboard);
     mObjects->onOpenWindow = [this](MyMovableObject* selected) {

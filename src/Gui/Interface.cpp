@@ -3,6 +3,7 @@
 #include "BrushTool.h"
 #include "ColourPanel.h"
 #include "GroundDetailChoice.h"
+#include "GroundLayers.h"
 #include "DataConnector.h"
 #include "DotSceneLoader.h"
 #include "DotSceneSaver.h"
@@ -19,6 +20,7 @@
 #include "Player.h"
 #include "Stronicowanie.h"
 #include "Terrain.h"
+#include "World.h"
 #include "WorldSave.h"
 
 #include <OgreException.h>
@@ -86,9 +88,9 @@ Interface::Interface(MyGUI::Gui* gui)
     sets->eventComboAccept = MyGUI::newDelegate(this, &Interface::tb3Select);
 
     MyGUI::ComboBox* layers = mGUI->findWidget<MyGUI::ComboBox>("tb2/select");
-    layers->addItem("diffuse - black");
-    layers->addItem("alpha0 - grass");
-    layers->addItem("alpha1 - rock");
+    // Named after the world's ground layers once the page manager is known (setStronicowanie).
+    for (const char* name : {"1: Dirt.jpg", "2: terr_rock6.jpg", "3: grass_1024.jpg"})
+        layers->addItem(name);
     layers->setIndexSelected(0);
     layers->setComboModeDrop(true);
     layers->eventComboAccept = MyGUI::newDelegate(this, &Interface::tb2Select);
@@ -132,9 +134,24 @@ Interface::~Interface()
     delete cp;
 }
 
+void Interface::showGroundLayers()
+{
+    if (!str || !str->getWorld())
+        return;
+    // The layers the brush paints (the layer image's red, green and blue), by their textures.
+    const GroundLayers& ground = str->getWorld()->groundLayers();
+    MyGUI::ComboBox* layers = mGUI->findWidget<MyGUI::ComboBox>("tb2/select");
+    const size_t chosen = layers->getIndexSelected();
+    layers->removeAllItems();
+    for (size_t i = 0; i < std::min<size_t>(ground.size(), 3); ++i)
+        layers->addItem(std::to_string(i + 1) + ": " + ground.at(i).texture);
+    layers->setIndexSelected(chosen < layers->getItemCount() ? chosen : 0);
+}
+
 void Interface::setStronicowanie(Ogre::Stronicowanie* s)
 {
     str = s;
+    showGroundLayers();
     delete detail;
     detail = new GroundDetailChoice(mGUI, s);
 }

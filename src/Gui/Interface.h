@@ -37,6 +37,8 @@ public:
     ~Interface();
 
     void setStronicowanie(Ogre::Stronicowanie* s);
+    // The layer list of the Texture sheet, named after the world's ground layers' textures.
+    void showGroundLayers();
     void setPlayer(Ogre::Player* p);
     // Lays the menu bar and the frame-rate label out for a view `w` pixels wide: at start-up and
     // after every resize, before or after MyGUI is told the new size.

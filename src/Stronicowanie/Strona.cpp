@@ -3,6 +3,7 @@
 #include "DataConnectSing.h"
 #include "DataConnector.h"
 #include "Flags.h"
+#include "GroundTextures.h"
 
 #include <OgreEntity.h>
 #include <OgreGpuProgramParams.h>
@@ -157,6 +158,12 @@ void Strona::setPlainSize(int blockSize, int nrbatch)
 void Strona::setAmbient(Ogre::ColourValue ambient) { this->ambient = ambient; }
 
 Ogre::ColourValue Strona::getAmbient() { return ambient; }
+
+void Strona::setGround(const GroundLayers* layers, const GroundTextures* textures)
+{
+    groundLayers = layers;
+    groundTextures = textures;
+}
 
 void Strona::setFog(const Fog& f)
 {
@@ -611,12 +618,17 @@ void Strona::refreshMaterial()
             alpha->setTextureRotate(Ogre::Radian(3.1415f));
         }
 
-        Ogre::TextureUnitState* unit = pass->createTextureUnitState("Dirt.jpg", 0);
-        unit->setTextureScale(0.2f, 0.2f);
-        unit = pass->createTextureUnitState("terr_rock6.jpg", 0);
-        unit->setTextureScale(0.25f, 0.25f);
-        unit = pass->createTextureUnitState("grass_1024.jpg", 0);
-        unit->setTextureScale(0.25f, 0.25f);
+        // The blend's three ground textures, each repeated by its layer's tiling across the page
+        // (a list of fewer layers repeats its last).
+        static const GroundLayers defaults;
+        const GroundLayers& list = groundLayers ? *groundLayers : defaults;
+        for (std::size_t i = 0; i < 3; ++i) {
+            const std::size_t layer = std::min(i, list.size() - 1);
+            const std::string& texture = groundTextures ? groundTextures->textureFor(layer) : list.at(layer).texture;
+            Ogre::TextureUnitState* unit = pass->createTextureUnitState(texture, 0);
+            const Ogre::Real scale = list.at(layer).textureScale();
+            unit->setTextureScale(scale, scale);
+        }
 
         Ogre::Pass* lighting = mat->getTechnique(0)->createPass();
         lighting->setAmbient(ambient);

@@ -12,6 +12,8 @@
 
 #include <vector>
 
+class GroundTextures;
+
 // One terrain page: a 1000 x 1000 square of the ground grid with its own mesh, node, entity,
 // material and blend-weight texture, all named after the page id. Heights come from the
 // heightmap, blend weights from the page's square of the layer map.
@@ -36,6 +38,9 @@ public:
         }
     };
     void setFog(const Fog& fog);
+    // The ground layers the material blends (their textures and tiling), kept by the caller;
+    // without them the page draws today's three default layers.
+    void setGround(const GroundLayers* layers, const GroundTextures* textures);
 
     // Builds the page at grid (x, y): 1 on success, -1 outside the heightmap or on an engine failure.
     int add(int x, int y);
@@ -80,6 +85,8 @@ public:
     LayersTextures* layers;
     Ogre::ColourValue ambient;
     Fog fog;
+    const GroundLayers* groundLayers = nullptr;
+    const GroundTextures* groundTextures = nullptr;
     // Puts `fog` into the material's two passes.
     void applyFog();
 

@@ -4,6 +4,7 @@
 #include "DataConnector.h"
 #include "Flags.h"
 #include "GroundBrush.h"
+#include "GroundTextures.h"
 
 #include <OgreEntity.h>
 #include <OgreException.h>
@@ -23,7 +24,7 @@ Stronicowanie::Stronicowanie(SceneNode* bigPlain, ::World* shared)
     : bigPlain(bigPlain), last_x(1), last_y(1), radius(5), showBoxes(false), planeWeight(1000), planeElements(50),
       layerId(0), sphareNode(nullptr), ambient(1, 1, 1, 1), detail(DETAIL_FULL), fullDetailRadius(1.2f),
       halfDetailRadius(2.3f), cellsChanged(false), cellBlock{0, -1, 0, -1}, ownWorld(shared ? nullptr : new ::World()),
-      world(shared ? shared : ownWorld.get())
+      world(shared ? shared : ownWorld.get()), textures(new GroundTextures())
 {
     world->addListener(this);
 }
@@ -82,6 +83,7 @@ bool Stronicowanie::dodajStrone(Vector3 pos)
 
     try {
         relevelPages();
+        textures->prepare(world->groundLayers());
         for (int i = cell.first - radius; i <= cell.first + radius; ++i) {
             for (int j = cell.second - radius; j <= cell.second + radius; ++j) {
                 if (findPlaneOnList(i, j) || getDistanceToPlayerPos(i, j) >= radius)
@@ -89,6 +91,7 @@ bool Stronicowanie::dodajStrone(Vector3 pos)
                 std::unique_ptr<Strona> page(new Strona(bigPlain, world->terrain(), world->layers(), showBoxes));
                 page->setAmbient(ambient);
                 page->setFog(fog);
+                page->setGround(&world->groundLayers(), textures.get());
                 page->setPlainSize(planeWeight, planeElements);
                 page->setLevel(levelFor(i, j), neighbourLevels(i, j));
                 // Pages that cannot be built are dropped and tried again on a later cell change.

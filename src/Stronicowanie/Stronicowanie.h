@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <utility>
 
+class GroundTextures;
+
 namespace Ogre {
 
 // The page manager: keeps the terrain pages around the viewer alive (built when closer than
@@ -85,6 +87,9 @@ public:
     int getSelectedLayer();
     void setAmbient(ColourValue ambient);
     ColourValue getAmbient();
+    // The ground layers' textures as the pages draw them (loaded when the pages are first built
+    // and whenever the world's list changes).
+    const GroundTextures& groundTextures() const { return *textures; }
     // The fog every page is drawn with, now and when built.
     void setFog(const Strona::Fog& fog);
     const Strona::Fog& getFog() const { return fog; }
@@ -120,6 +125,7 @@ public:
     Real last_y;
     int radius;
     Strona::Fog fog;
+    std::unique_ptr<GroundTextures> textures;
     bool showBoxes;
     const int planeWeight;
     const int planeElements;

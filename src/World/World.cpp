@@ -15,6 +15,8 @@ const long World::MAX_SIDE;
 
 World::World() = default;
 
+void World::loadGroundLayers(const std::string& path) { ground = GroundLayers::load(path); }
+
 void World::load(const std::string& heightsName, const std::string& layersName)
 {
     std::unique_ptr<LayersTextures> layers(new LayersTextures(layersName));

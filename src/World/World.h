@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GroundLayers.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,8 +9,8 @@
 class LayersTextures;
 class Terrain;
 
-/** The world's data and its one owner: the heightmap and the layer map, their size and the files
-    they are read from.
+/** The world's data and its one owner: the heightmap and the layer map, their size, the ground
+    layers (the textures the layer map blends) and the files they are read from.
 
     Whatever changes the ground (a brush stroke, a drag, an imprint, an undo or redo, a recovery)
     writes the samples or pixels and then tells the world which rectangle it changed; the world
@@ -53,6 +55,11 @@ public:
     // Reads the layer image `name` from "General" (same failures).
     void loadLayers(const std::string& name);
 
+    // Reads the ground layers from `path` (Media/layers.cfg); a missing file gives today's three
+    // layers. What the file holds that cannot be used is in the list's `problems`.
+    void loadGroundLayers(const std::string& path);
+    const GroundLayers& groundLayers() const { return ground; }
+
     Terrain* terrain() const { return heights.get(); }
     LayersTextures* layers() const { return layerMap.get(); }
     // Samples a side (0 before the heightmap is loaded).
@@ -70,5 +77,6 @@ public:
 private:
     std::unique_ptr<Terrain> heights;
     std::unique_ptr<LayersTextures> layerMap;
+    GroundLayers ground;
     std::vector<Listener*> listeners;
 };

@@ -1,0 +1,83 @@
+// A world's own ground layers at start-up: Media/layers.cfg names the pages' textures (also one
+// in Media/textures/) and their tiling; a missing image is drawn plain grey and a bad line is
+// skipped, both said in the start window; the Texture sheet names the layers by their textures.
+#include "AppFixture.h"
+
+#include "GroundTextures.h"
+#include "Interface.h"
+#include "Stronicowanie.h"
+#include "World.h"
+
+#include <MyGUI.h>
+#include <OgreMaterial.h>
+#include <OgrePass.h>
+#include <OgreTechnique.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+class GroundLayersStartTest : public StartedApp {
+protected:
+    void prepareWorld() override
+    {
+        // A black and white checkerboard of 8 x 8 squares, as a binary PPM.
+        std::filesystem::create_directories("Media/textures");
+        std::ofstream image("Media/textures/checker.ppm", std::ios::binary);
+        image << "P6\n64 64\n255\n";
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const char v = ((x / 8 + y / 8) % 2) ? char(255) : char(0);
+                image << v << v << v;
+            }
+        std::ofstream("Media/layers.cfg") << "# mine\nlayer = textures/checker.ppm 8\nlayer = missing.png 2\n"
+                                             "layer = ../outside.png 3\nlayer = grass_1024.jpg\n";
+    }
+};
+
+TEST_F(GroundLayersStartTest, ThePagesDrawTheFilesLayersAndTheStartSaysWhatCouldNotBeUsed)
+{
+    const GroundLayers& ground = app_->mWorld->groundLayers();
+    ASSERT_EQ(ground.size(), 3u);
+    EXPECT_EQ(ground.at(0).texture, "textures/checker.ppm");
+    ASSERT_EQ(ground.problems.size(), 1u);
+    EXPECT_NE(ground.problems[0].find("layers.cfg:4"), std::string::npos) << ground.problems[0];
+
+    const struct { const char* texture; float scale; } expected[] = {
+        {"textures/checker.ppm", 0.125f}, {GroundTextures::PLAIN, 0.5f}, {"grass_1024.jpg", 0.25f}};
+    ASSERT_FALSE(app_->st->lista.empty());
+    for (Strona* page : app_->st->lista) {
+        Ogre::Pass* pass = page->mat->getTechnique(0)->getPass(0);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(pass->getTextureUnitState(i + 1)->getTextureName(), expected[i].texture);
+            EXPECT_FLOAT_EQ(pass->getTextureUnitState(i + 1)->getTextureUScale(), expected[i].scale);
+        }
+    }
+    // The checkerboard was read whole.
+    Ogre::TexturePtr checker = Ogre::TextureManager::getSingleton().getByName("textures/checker.ppm", "General");
+    ASSERT_TRUE(checker);
+    EXPECT_EQ(checker->getWidth(), 64u);
+
+    // Said at start: the bad line and the missing image.
+    MyGUI::Window* message = app_->mGUI->findWidget<MyGUI::Window>("w2");
+    EXPECT_TRUE(message->getVisible());
+    const std::string text = app_->mGUI->findWidget<MyGUI::TextBox>("w2/text")->getCaption().asUTF8();
+    EXPECT_NE(text.find("missing.png"), std::string::npos) << text;
+    EXPECT_NE(text.find("layers.cfg:4"), std::string::npos) << text;
+
+    // The Texture sheet's list, by texture.
+    MyGUI::ComboBox* list = app_->mGUI->findWidget<MyGUI::ComboBox>("tb2/select");
+    ASSERT_EQ(list->getItemCount(), 3u);
+    EXPECT_EQ(list->getItemNameAt(0), "1: textures/checker.ppm");
+    EXPECT_EQ(list->getItemNameAt(2), "3: grass_1024.jpg");
+
+    // The layer file is the user's: start-up never rewrites it.
+    std::ifstream in("Media/layers.cfg");
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "# mine");
+}
+
+} // namespace
