@@ -4,6 +4,7 @@
 #include "ColourPanel.h"
 #include "GroundDetailChoice.h"
 #include "GroundLayers.h"
+#include "GroundLayersEdit.h"
 #include "DataConnector.h"
 #include "DotSceneLoader.h"
 #include "DotSceneSaver.h"
@@ -146,6 +147,27 @@ void Interface::showGroundLayers()
     for (size_t i = 0; i < std::min<size_t>(ground.size(), 3); ++i)
         layers->addItem(std::to_string(i + 1) + ": " + ground.at(i).texture);
     layers->setIndexSelected(chosen < layers->getItemCount() ? chosen : 0);
+}
+
+bool Interface::chooseGroundTexture(size_t layer, const std::string& texture, double tiling)
+{
+    World* world = str ? str->getWorld() : nullptr;
+    if (!world)
+        return false;
+    const GroundLayers before = world->groundLayers();
+    GroundLayers after = before;
+    if (layer >= after.size() || !after.setTexture(layer, texture) || !after.setTiling(layer, tiling))
+        return false;
+    if (after == before)
+        return true;
+    world->setGroundLayers(after);
+    std::unique_ptr<GroundLayersEdit> edit(
+        new GroundLayersEdit(world, before, "texture of layer " + std::to_string(layer + 1)));
+    DataConnector* data = getDataConnector();
+    if (data->history)
+        data->history->record(std::move(edit));
+    showGroundLayers();
+    return true;
 }
 
 void Interface::setStronicowanie(Ogre::Stronicowanie* s)
@@ -468,6 +490,7 @@ void Interface::refreshWindows()
     sob->refresh();
     lin->refresh();
     cp->refresh();
+    showGroundLayers();
 }
 
 bool Interface::closeTopWindow()

@@ -39,6 +39,9 @@ public:
     void setStronicowanie(Ogre::Stronicowanie* s);
     // The layer list of the Texture sheet, named after the world's ground layers' textures.
     void showGroundLayers();
+    // Layer `layer` (from 0) of the world's ground layers gets `texture` and `tiling`: one step of
+    // the edit history; false (and nothing changed) when they are not usable.
+    bool chooseGroundTexture(size_t layer, const std::string& texture, double tiling);
     void setPlayer(Ogre::Player* p);
     // Lays the menu bar and the frame-rate label out for a view `w` pixels wide: at start-up and
     // after every resize, before or after MyGUI is told the new size.

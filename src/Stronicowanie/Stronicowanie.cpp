@@ -55,6 +55,13 @@ void Stronicowanie::worldChanged(const ::World::Rect& samples, ::World::Data wha
     // border samples: pages within one sample of the rectangle are rebuilt.
     const long ring = what == ::World::HEIGHTS ? 1 : 0;
     try {
+        if (what == ::World::GROUND) {
+            // Every page draws the new list's textures.
+            textures->prepare(world->groundLayers());
+            for (Strona* page : lista)
+                page->refreshMaterial();
+            return;
+        }
         for (Strona* page : lista) {
             if (!page->ob)
                 continue;

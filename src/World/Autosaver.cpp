@@ -144,6 +144,8 @@ struct Autosaver::Snapshot {
     std::uint32_t width = 0, height = 0;
     Ogre::PixelFormat format = Ogre::PF_UNKNOWN;
     std::string scene;
+    // The ground layers' file, when the layers differ from Media/'s (empty otherwise).
+    std::string ground;
 };
 
 struct Autosaver::Job {
@@ -321,6 +323,9 @@ void Autosaver::recoverWorld(World* target)
     std::memcpy(terrain->getTerrainDataPtr(), heights.data(), heights.size());
     LayersTextures* layers = target->layers();
     layers->load(readAll(recoverFrom + "/" + layers->name));
+    // Ground layers the autosave changed come back too (kept unsaved, like the rest).
+    if (SafeFile::exists(recoverFrom + "/" + GroundLayers::FILE_NAME))
+        target->setGroundLayers(GroundLayers::load(recoverFrom + "/" + GroundLayers::FILE_NAME));
     target->changedAll(World::HEIGHTS);
     target->changedAll(World::LAYERS);
 }
@@ -362,6 +367,8 @@ std::unique_ptr<Autosaver::Snapshot> Autosaver::snapshot()
     copy->height = map.getHeight();
     copy->format = map.getFormat();
     copy->scene = saver->sceneToXML();
+    if (world->groundLayersChanged())
+        copy->ground = world->groundLayers().text();
     return copy;
 }
 
@@ -379,6 +386,8 @@ std::string Autosaver::write(const std::string& current, Snapshot& copy)
         const std::string layers = LayersTextures::encode(image, next + "/" + copy.layersName);
         SafeFile::replace(next + "/" + copy.layersName, layers);
         SafeFile::replace(next + "/" + SCENE_FILE, copy.scene);
+        if (!copy.ground.empty())
+            SafeFile::replace(next + "/" + GroundLayers::FILE_NAME, copy.ground);
         std::ostringstream info;
         info << "# Autosave of the world editor: the files of this folder and their sizes.\n"
              << "written " << std::time(nullptr) << "\n"

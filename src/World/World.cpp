@@ -15,7 +15,18 @@ const long World::MAX_SIDE;
 
 World::World() = default;
 
-void World::loadGroundLayers(const std::string& path) { ground = GroundLayers::load(path); }
+void World::loadGroundLayers(const std::string& path)
+{
+    ground = GroundLayers::load(path);
+    loadedGround = ground;
+}
+
+void World::setGroundLayers(const GroundLayers& layers)
+{
+    ground = layers;
+    ground.problems.clear();
+    changedAll(GROUND);
+}
 
 void World::load(const std::string& heightsName, const std::string& layersName)
 {

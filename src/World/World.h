@@ -18,8 +18,9 @@ class Terrain;
     change. */
 class World {
 public:
-    // What changed: the heights, or the layer pixels (which lie on the same grid).
-    enum Data { HEIGHTS, LAYERS };
+    // What changed: the heights, the layer pixels (which lie on the same grid), or the ground
+    // layers' list (their textures and tiling: the whole map).
+    enum Data { HEIGHTS, LAYERS, GROUND };
 
     // Samples x0..x1, y0..y1 (inclusive), x the column and y the row.
     struct Rect {
@@ -59,6 +60,13 @@ public:
     // layers. What the file holds that cannot be used is in the list's `problems`.
     void loadGroundLayers(const std::string& path);
     const GroundLayers& groundLayers() const { return ground; }
+    // Replaces the ground layers (an edit, an undo or redo, a recovery) and tells the listeners.
+    void setGroundLayers(const GroundLayers& layers);
+    // Whether the ground layers differ from what Media/layers.cfg held at start-up (or from the
+    // defaults, without the file): a save then writes the file.
+    bool groundLayersChanged() const { return ground != loadedGround; }
+    // The ground layers are saved as they are now.
+    void groundLayersSaved() { loadedGround = ground; }
 
     Terrain* terrain() const { return heights.get(); }
     LayersTextures* layers() const { return layerMap.get(); }
@@ -78,5 +86,6 @@ private:
     std::unique_ptr<Terrain> heights;
     std::unique_ptr<LayersTextures> layerMap;
     GroundLayers ground;
+    GroundLayers loadedGround;
     std::vector<Listener*> listeners;
 };

@@ -98,6 +98,13 @@ WorldSave::Result WorldSave::save()
     } catch (const std::exception& e) {
         failed(e);
     }
+    // The ground layers' file only when they were changed: a world without the file stays
+    // without it, and a file as the user wrote it keeps its comments.
+    std::string groundText;
+    if (world->groundLayersChanged()) {
+        groundText = world->groundLayers().text();
+        add(GroundLayers::FILE_NAME, groundText.data(), groundText.size());
+    }
     for (const std::string& problem : batch.failures())
         result.failures.push_back(problem);
 
@@ -120,6 +127,8 @@ WorldSave::Result WorldSave::save()
     }
     result.saved = true;
     partial.clear();
+    if (!groundText.empty())
+        world->groundLayersSaved();
     for (const std::string& aside : result.keptAside)
         logLine("World: the file read only in part at start-up was kept as " + aside + "; its backup is the last good save");
     logLine("World: saved " + WorldFile::savePath(terrain->name, "General") + ", " +

@@ -7,6 +7,9 @@
 #include "Interface.h"
 #include "Stronicowanie.h"
 #include "World.h"
+#include "Autosaver.h"
+#include "DataConnector.h"
+#include "EditHistory.h"
 
 #include <MyGUI.h>
 #include <OgreMaterial.h>
@@ -15,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -78,6 +82,53 @@ TEST_F(GroundLayersStartTest, ThePagesDrawTheFilesLayersAndTheStartSaysWhatCould
     std::string first;
     std::getline(in, first);
     EXPECT_EQ(first, "# mine");
+}
+
+} // namespace
+
+namespace {
+
+using GroundTextureChoiceTest = StartedApp;
+
+TEST_F(GroundTextureChoiceTest, AChosenTextureShowsOnEveryPageIsOneStepAndIsSavedAndAutosaved)
+{
+    auto unitOf = [](Strona* page, int layer) { return page->mat->getTechnique(0)->getPass(0)->getTextureUnitState(layer + 1); };
+    ASSERT_FALSE(std::filesystem::exists("Media/layers.cfg"));
+    EXPECT_FALSE(app_->inter->chooseGroundTexture(1, "../outside.png", 2)) << "a name outside Media/";
+    EXPECT_FALSE(app_->inter->chooseGroundTexture(1, "grass_1024.jpg", 0)) << "a tiling of 0";
+    EXPECT_FALSE(app_->inter->chooseGroundTexture(7, "grass_1024.jpg", 2)) << "no eighth layer";
+    EXPECT_EQ(app_->getDataConnector()->history->size(), 0u);
+
+    ASSERT_TRUE(app_->inter->chooseGroundTexture(1, "grass_1024.jpg", 2));
+    for (Strona* page : app_->st->lista) {
+        EXPECT_EQ(unitOf(page, 1)->getTextureName(), "grass_1024.jpg");
+        EXPECT_FLOAT_EQ(unitOf(page, 1)->getTextureUScale(), 0.5f);
+    }
+    EXPECT_EQ(app_->mGUI->findWidget<MyGUI::ComboBox>("tb2/select")->getItemNameAt(1), "2: grass_1024.jpg");
+    ASSERT_EQ(app_->getDataConnector()->history->size(), 1u);
+    EXPECT_EQ(app_->getDataConnector()->history->nextUndoName(), "texture of layer 2");
+
+    app_->inter->undo();
+    for (Strona* page : app_->st->lista)
+        EXPECT_EQ(unitOf(page, 1)->getTextureName(), "terr_rock6.jpg");
+    EXPECT_TRUE(app_->mWorld->groundLayers().isDefault());
+    app_->inter->redo();
+    EXPECT_EQ(unitOf(app_->st->lista.front(), 1)->getTextureName(), "grass_1024.jpg");
+
+    // The autosave keeps the changed layers; "Save map and scene" writes them into Media/.
+    ASSERT_TRUE(app_->mAutosaver->writeNow());
+    const std::string autosaved = app_->mAutosaver->lastFolder() + "/layers.cfg";
+    EXPECT_EQ(GroundLayers::load(autosaved), app_->mWorld->groundLayers());
+    app_->inter->tb1SaveToFile(nullptr);
+    const GroundLayers saved = GroundLayers::load("Media/layers.cfg");
+    EXPECT_TRUE(saved.problems.empty());
+    EXPECT_EQ(saved, app_->mWorld->groundLayers());
+    EXPECT_EQ(saved.at(1).texture, "grass_1024.jpg");
+    // A second change is saved over it, the first kept as the backup.
+    ASSERT_TRUE(app_->inter->chooseGroundTexture(0, "terr_rock6.jpg", 3));
+    app_->inter->tb1SaveToFile(nullptr);
+    EXPECT_EQ(GroundLayers::load("Media/layers.cfg.bak"), saved);
+    EXPECT_EQ(GroundLayers::load("Media/layers.cfg").at(0).texture, "terr_rock6.jpg");
 }
 
 } // namespace
