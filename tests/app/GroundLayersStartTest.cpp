@@ -1,12 +1,13 @@
 // A world's own ground layers at start-up: Media/layers.cfg names the pages' textures (also one
 // in Media/textures/) and their tiling; a missing image is drawn plain grey and a bad line is
 // skipped, both said in the start window; the Texture sheet names the layers by their textures.
-#include "AppFixture.h"
+#include "ViewFixture.h"
 
 #include "GroundTextures.h"
 #include "Interface.h"
 #include "Stronicowanie.h"
 #include "World.h"
+#include "LayersTextures.h"
 #include "Autosaver.h"
 #include "DataConnector.h"
 #include "EditHistory.h"
@@ -16,6 +17,8 @@
 #include <OgrePass.h>
 #include <OgreTechnique.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -132,3 +135,60 @@ TEST_F(GroundTextureChoiceTest, AChosenTextureShowsOnEveryPageIsOneStepAndIsSave
 }
 
 } // namespace
+
+namespace {
+
+// Bare ground of the default world, with a checkerboard image in Media/textures/ to choose.
+class GroundPictureTest : public ViewedApp {
+protected:
+    void prepareWorld() override
+    {
+        std::filesystem::create_directories("Media/textures");
+        std::ofstream image("Media/textures/checker.ppm", std::ios::binary);
+        image << "P6\n64 64\n255\n";
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const char v = ((x / 8 + y / 8) % 2) ? char(255) : char(0);
+                image << v << v << v;
+            }
+    }
+    // Standard deviation of the brightness of a window region: high for the checkerboard.
+    static float contrast(const Ogre::Image& shot, size_t x0, size_t y0, size_t w, size_t h)
+    {
+        double sum = 0, squares = 0;
+        for (size_t y = y0; y < y0 + h; ++y)
+            for (size_t x = x0; x < x0 + w; ++x) {
+                const Ogre::ColourValue c = shot.getColourAt(x, y, 0);
+                const double v = (c.r + c.g + c.b) / 3;
+                sum += v;
+                squares += v * v;
+            }
+        const double n = double(w * h), mean = sum / n;
+        return float(std::sqrt(std::max(0.0, squares / n - mean * mean)));
+    }
+};
+
+TEST_F(GroundPictureTest, TheChosenTextureShowsOnlyWhereItsLayerIsPainted)
+{
+    using Ogre::Vector3;
+    // Layer 1 (red) on the map's west half, layer 3 (blue) on its east half.
+    LayersTextures* layers = app_->mWorld->layers();
+    for (size_t y = 0; y < layers->map.getHeight(); ++y)
+        for (size_t x = 0; x < layers->map.getWidth(); ++x)
+            layers->map.setColourAt(x < 500 ? Ogre::ColourValue(1, 0, 0) : Ogre::ColourValue(0, 0, 1), x, y, 0);
+    app_->mWorld->changedAll(World::LAYERS);
+    ASSERT_TRUE(app_->inter->chooseGroundTexture(0, "textures/checker.ppm", 40));
+
+    // From above the boundary (x = 0), the west half of the view left, the east half right.
+    lookFrom(Vector3(0, 500, 0), Vector3(0, 0, -1));
+    Ogre::Root::getSingleton().renderOneFrame();
+    Ogre::Image shot;
+    shot.create(Ogre::PF_BYTE_RGB, app_->mWindow->getWidth(), app_->mWindow->getHeight());
+    app_->mWindow->copyContentsToMemory(shot.getPixelBox(), Ogre::RenderTarget::FB_AUTO);
+    const float west = contrast(shot, 300, 420, 160, 200), east = contrast(shot, 580, 420, 160, 200);
+    EXPECT_GT(west, 0.25f) << "the checkerboard on layer 1's ground";
+    EXPECT_LT(east, 0.15f) << "no checkerboard on layer 3's ground";
+}
+
+} // namespace
+
