@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 class Terrain;
 
 namespace Ogre {
@@ -8,11 +11,26 @@ class Image;
 
 // The raise / lower and paint kernels of the brush: one disc of radius r samples around
 // (column, row), weighted w = (r - d) / r (the centre alone at full weight for r = 0). Raise adds
-// strength x w to each height (w cut to 0 in the outer tenth), kept in the 16-bit range; paint
-// adds w x strength / 300 to one channel of the layer map (0 red, 1 green, 2 blue), kept in 0..1.
+// strength x w to each height (w cut to 0 in the outer tenth), kept in the 16-bit range. Paint
+// moves each sample's layer weights towards the chosen layer by k = w x |strength| / 50 (kept in
+// 0..1), or takes that layer away for a negative strength (see paintWeights).
 // Samples off the maps are skipped. Nothing is redrawn: the caller tells the world what changed.
 class GroundBrush {
 public:
+    // The strength at which a stroke's centre gets the whole step (k = 1): the strength bar's end.
+    static constexpr int FULL_STRENGTH = 50;
+
     static void raise(Terrain& terrain, long column, long row, long r, int strength);
+    // Paints layer channel + 1, whose weight is the image's channel `channel` (0 red, 1 green,
+    // 2 blue); the three are the layers, an alpha channel is left as it is. A sample whose weights
+    // stay the same is not written.
     static void paint(Ogre::Image& map, int channel, long column, long row, long r, int strength);
+
+    // One sample's step: `weights` point at the 8-bit weights of its `count` layers, wherever they
+    // are stored, and weights[chosen] is the painted one. With k in 0..1 (cut to it otherwise):
+    //   towards: chosen' = chosen + k (255 - chosen), every other' = other (1 - k);
+    //   away:    chosen' = chosen (1 - k), the others kept;
+    // each rounded to the nearest whole number (halves away from 0) in 0..255. Returns whether a
+    // weight changed.
+    static bool paintWeights(std::uint8_t* const* weights, std::size_t count, std::size_t chosen, double k, bool away);
 };

@@ -68,7 +68,7 @@ TEST_F(PickingDispatchTest, HeightStrokeOnReleaseOverTheGround)
     EXPECT_TRUE(before == heights());
 }
 
-TEST_F(PickingDispatchTest, PaintStrokeRaisesTheChosenLayerOnly)
+TEST_F(PickingDispatchTest, PaintStrokeTurnsTheCentreToTheChosenLayer)
 {
     chooseMode("button2");
     ASSERT_EQ(data()->freeMode, 2u);
@@ -83,9 +83,11 @@ TEST_F(PickingDispatchTest, PaintStrokeRaisesTheChosenLayerOnly)
     const Ogre::ColourValue before = map.getColourAt(size_t(s.x), size_t(s.y), 0);
     click(600, 450, OIS::MB_Left);
     const Ogre::ColourValue after = map.getColourAt(size_t(s.x), size_t(s.y), 0);
-    EXPECT_NEAR(after.r * 255, std::min(255.0f, before.r * 255 + 127.5f), 1);
-    EXPECT_EQ(after.g, before.g);
-    EXPECT_EQ(after.b, before.b);
+    // Past full strength: the centre holds the chosen layer alone.
+    EXPECT_EQ(after.r, 1.0f);
+    EXPECT_EQ(after.g, 0.0f);
+    EXPECT_EQ(after.b, 0.0f);
+    EXPECT_EQ(after.a, before.a);
     EXPECT_TRUE(heightsBefore == heights());
 }
 

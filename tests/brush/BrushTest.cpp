@@ -99,7 +99,10 @@ TEST_F(Brush, ZeroRadiusChangesTheCentreAtFullStrength)
     fillLayers(300, 400, 1, 10, 20, 30);
     ground->setSelectedLayer(3);
     ground->drawCircle(300, 400, 0, 150);
-    EXPECT_NEAR(channel(300, 400, 3), 30 + 127.5, 1);
+    // Full strength at the centre: the layer alone.
+    EXPECT_EQ(channel(300, 400, 3), 255);
+    EXPECT_EQ(channel(300, 400, 1), 0);
+    EXPECT_EQ(channel(300, 400, 2), 0);
     EXPECT_EQ(channel(301, 400, 3), 30);
 }
 
@@ -122,52 +125,13 @@ TEST_F(Brush, HeightSumsClampToTheSampleRange)
     EXPECT_EQ(height(200, 201), -32768);
 }
 
-TEST_F(Brush, PaintAddsWeightToTheSelectedChannelOnly)
-{
-    fillLayers(500, 500, 8, 40, 60, 80);
-    ground->setSelectedLayer(2);
-    ground->drawCircle(500, 500, 5, 150);
-
-    // Centre: half of full scale more green.
-    EXPECT_NEAR(channel(500, 500, 2), 60 + 127.5, 1);
-    EXPECT_EQ(channel(500, 500, 1), 40);
-    EXPECT_EQ(channel(500, 500, 3), 80);
-    // Weight 1 - 2/5 = 0.6 at distance 2; the rim keeps small weights (no cut-off): 0.2 at 4.
-    EXPECT_NEAR(channel(502, 500, 2), 60 + 0.6 * 127.5, 1);
-    EXPECT_NEAR(channel(500, 504, 2), 60 + 0.2 * 127.5, 1);
-    // Distance 5 has weight 0 and outside the disc nothing is touched.
-    for (const Cell& p : {Cell{505, 500}, Cell{500, 495}, Cell{504, 504}, Cell{506, 500}})
-        for (int layer = 1; layer <= 3; ++layer)
-            EXPECT_EQ(channel(p.first, p.second, layer), layer == 1 ? 40 : layer == 2 ? 60 : 80)
-                << p.first << ", " << p.second << " layer " << layer;
-    // Heights are not painted.
-    EXPECT_EQ(height(500, 500), 0);
-}
-
-TEST_F(Brush, PaintChannelsSaturate)
-{
-    fillLayers(500, 500, 3, 200, 100, 10);
-    ground->setSelectedLayer(1);
-    ground->drawCircle(500, 500, 3, 3000); // up to 10 x full scale
-    EXPECT_EQ(channel(500, 500, 1), 255);
-    EXPECT_EQ(channel(501, 500, 1), 255);
-    EXPECT_EQ(channel(500, 500, 2), 100);
-
-    ground->setSelectedLayer(3);
-    ground->drawCircle(500, 500, 3, -3000);
-    EXPECT_EQ(channel(500, 500, 3), 0);
-    EXPECT_EQ(channel(502, 500, 3), 0);
-    EXPECT_EQ(channel(500, 500, 1), 255);
-    EXPECT_EQ(channel(500, 500, 2), 100);
-}
-
 TEST_F(Brush, PaintStrokeHalfOffTheMap)
 {
     fillLayers(2, 500, 8, 0, 0, 0);
     fillLayers(995, 499, 5, 0, 0, 0);
     ground->setSelectedLayer(1);
     ground->drawCircle(2, 500, 5, 150);
-    EXPECT_NEAR(channel(2, 500, 1), 127.5, 1);
+    EXPECT_EQ(channel(2, 500, 1), 255);
     EXPECT_GT(channel(0, 500, 1), 0);
     EXPECT_EQ(channel(7, 500, 1), 0);
     for (long column = 994; column < 1000; ++column)
@@ -308,7 +272,10 @@ TEST_F(Brush, PaintStrokeReachesTheBlendTextures)
     // Crop pixel (25, 25) is layer pixel (525, 525).
     EXPECT_EQ(image.getColourAt(25, 25, 0).r, 1.0f);
     EXPECT_EQ(image.getColourAt(25, 25, 0).g, 0.0f);
-    EXPECT_NEAR(image.getColourAt(30, 25, 0).r, 0.5f, 0.01f);
+    // Weight 0.5 at distance 5: k = 0.5 x 300 / 50, cut to 1.
+    EXPECT_EQ(image.getColourAt(30, 25, 0).r, 1.0f);
+    // Weight 0.1 at distance 9: k = 0.6, 153 of 255.
+    EXPECT_NEAR(image.getColourAt(34, 25, 0).r, 153 / 255.0f, 0.5f / 255);
     EXPECT_EQ(image.getColourAt(35, 25, 0).r, 0.0f);
 
     // The texture keeps its mipmap chain down to 1 x 1; each level averages the one above.

@@ -107,15 +107,17 @@ paste "$WORLD/heights-before.txt" "$WORLD/heights-after.txt" | awk '
         print n " samples changed around " cx "," cy
     }' || fail "Media/mapa.bin is not the default map with the strokes"
 
-# Layers: only red bytes differ, within 30 pixels of the pixel that gained most.
+# Layers: painting layer 1 moves the ground towards it: red bytes only rise, green and blue only
+# fall, all within 30 pixels of the pixel whose red gained most.
 convert "$DEFAULT_LAYERS" -depth 8 "rgb:$WORLD/layers-before.rgb" || fail "cannot read the default terrain.png"
 convert "$WORLD/Media/terrain.png" -depth 8 "rgb:$WORLD/layers-after.rgb" || fail "cannot read the saved terrain.png"
 { cmp -l "$WORLD/layers-before.rgb" "$WORLD/layers-after.rgb" || true; } | awk '
     function octal(s,   v, i) { v = 0; for (i = 1; i <= length(s); i++) v = v * 8 + substr(s, i, 1); return v }
     BEGIN { n = 0; best = -1000 }
     { o = $1 - 1; p = int(o / 3); c = o % 3; before = octal($2); after = octal($3);
-      if (c != 0) { print "a channel other than red changed at pixel " p; bad = 1; exit 1 }
-      x[n] = p % 1000; y[n] = int(p / 1000); g = after - before; if (g > best) { best = g; cx = x[n]; cy = y[n] } n++ }
+      if (c != 0 && after > before) { print "the weight of another layer rose at pixel " p; bad = 1; exit 1 }
+      if (c == 0 && after < before) { print "the red weight fell at pixel " p; bad = 1; exit 1 }
+      x[n] = p % 1000; y[n] = int(p / 1000); g = c == 0 ? after - before : 0; if (g > best) { best = g; cx = x[n]; cy = y[n] } n++ }
     END {
         if (bad) exit 1
         if (n < 5) { print "only " n " pixels changed"; exit 1 }
