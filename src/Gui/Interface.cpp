@@ -5,6 +5,7 @@
 #include "GroundDetailChoice.h"
 #include "GroundLayers.h"
 #include "GroundLayersEdit.h"
+#include "GroundLayersPanel.h"
 #include "DataConnector.h"
 #include "DotSceneLoader.h"
 #include "DotSceneSaver.h"
@@ -119,6 +120,12 @@ Interface::Interface(MyGUI::Gui* gui)
     status = mGUI->findWidget<MyGUI::TextBox>("status");
     status->setVisible(false);
     mGUI->eventFrameStart += MyGUI::newDelegate(this, &Interface::frameStarted);
+    layerPanel = new GroundLayersPanel(mGUI);
+    layerPanel->onApply = [this](const std::string& texture, double tiling) {
+        const size_t layer = mGUI->findWidget<MyGUI::ComboBox>("tb2/select")->getIndexSelected();
+        if (layer != MyGUI::ITEM_NONE)
+            chooseGroundTexture(layer, texture, tiling);
+    };
     cp = new ColourPanel(mGUI);
     sob = new ObjectInfo(mGUI);
     lin = new LightInfo(mGUI, cp);
@@ -130,6 +137,7 @@ Interface::~Interface()
     if (MyGUI::Gui::getInstancePtr() == mGUI)
         mGUI->eventFrameStart -= MyGUI::newDelegate(this, &Interface::frameStarted);
     delete detail;
+    delete layerPanel;
     delete lin;
     delete sob;
     delete cp;
@@ -147,6 +155,10 @@ void Interface::showGroundLayers()
     for (size_t i = 0; i < std::min<size_t>(ground.size(), 3); ++i)
         layers->addItem(std::to_string(i + 1) + ": " + ground.at(i).texture);
     layers->setIndexSelected(chosen < layers->getItemCount() ? chosen : 0);
+    // The images the world's folder offers, and the chosen layer's own.
+    layerPanel->setImages(GroundLayersPanel::findImages(WorldSave::folder()));
+    const GroundLayers::Layer& shown = ground.at(layers->getIndexSelected());
+    layerPanel->showLayer(shown.texture, shown.tiling);
 }
 
 bool Interface::chooseGroundTexture(size_t layer, const std::string& texture, double tiling)
@@ -365,7 +377,14 @@ void Interface::showBrushBars(const std::string& kind, size_t position, const st
         mGUI->findWidget<MyGUI::TextBox>("label/" + kind + sheet)->setCaption(caption);
 }
 
-void Interface::tb2Select(MyGUI::ComboBox*, size_t index) { str->setSelectedLayer(int(index) + 1); }
+void Interface::tb2Select(MyGUI::ComboBox*, size_t index)
+{
+    str->setSelectedLayer(int(index) + 1);
+    if (str->getWorld() && index < str->getWorld()->groundLayers().size()) {
+        const GroundLayers::Layer& layer = str->getWorld()->groundLayers().at(index);
+        layerPanel->showLayer(layer.texture, layer.tiling);
+    }
+}
 
 void Interface::tb3Select(MyGUI::ComboBox*, size_t index)
 {

@@ -25,6 +25,7 @@ class InfoWindow;
 class ObjectInfo;
 class LightInfo;
 class GroundDetailChoice;
+class GroundLayersPanel;
 
 // The editor's main GUI controller: connects the widgets of the loaded layouts (menu bar, tool
 // window, status labels) to editor actions: mode choice, brush settings, layer choice, page
@@ -109,6 +110,8 @@ public:
     LightInfo* lin;
     Ogre::BrushTool* brush;
     GroundDetailChoice* detail;
+    // The Texture sheet's choice of the chosen layer's image and tiling.
+    GroundLayersPanel* layerPanel = nullptr;
     WorldSave* worldSave = nullptr;
     // Where the message window stands in the layout.
     MyGUI::IntPoint messageHome;

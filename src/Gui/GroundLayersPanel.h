@@ -1,0 +1,59 @@
+#pragma once
+
+#include <MyGUI.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Gui {
+
+// The lower part of the Texture sheet: the image and the tiling of the ground layer chosen in
+// "tb2/select". It lists image files ("tb2/layer/images"), shows the layer it is given and hands
+// the user's choice to `onApply` on "Use for layer" ("tb2/layer/apply"); what the choice does to
+// the world is the owner's business.
+class GroundLayersPanel {
+public:
+    explicit GroundLayersPanel(MyGUI::Gui* gui);
+    ~GroundLayersPanel();
+    GroundLayersPanel(const GroundLayersPanel&) = delete;
+    GroundLayersPanel& operator=(const GroundLayersPanel&) = delete;
+
+    // The image list, in the given order; the selected name stays selected when it is still there.
+    void setImages(const std::vector<std::string>& names);
+    // The image files directly in `mediaFolder` and in its "textures/" folder (as "textures/<name>"),
+    // sorted: regular files only (no symlinks, folders or hidden files) with an image extension
+    // (png, jpg, jpeg, bmp, tga, dds, ppm, in any case) and a name a layer can hold
+    // (GroundLayers::validName). A missing folder gives none.
+    static std::vector<std::string> findImages(const std::string& mediaFolder);
+    // Selects `texture` in the list (put at the top when it is not there, as the editor's own
+    // textures are not) and shows `tiling` in its shortest form (5, 2.5).
+    void showLayer(const std::string& texture, double tiling);
+
+    // Called by "Use for layer" with the selected image and the typed tiling, only when an image is
+    // selected and the tiling is a number GroundLayers accepts; a tiling it does not accept is
+    // marked red instead (until it is edited or a layer is shown).
+    std::function<void(const std::string& texture, double tiling)> onApply;
+
+    // The text showLayer puts in the tiling field; the number a typed tiling means (false when it is
+    // not one GroundLayers accepts).
+    static std::string tilingText(double tiling);
+    static bool readTiling(const std::string& text, double& tiling);
+    // Whether the tiling field is marked as not usable.
+    bool tilingMarked() const { return marked; }
+
+private:
+    void applyClicked(MyGUI::Widget* sender);
+    void tilingEdited(MyGUI::EditBox* sender);
+    void markTiling(bool bad);
+
+    MyGUI::Gui* gui;
+    MyGUI::ListBox* images;
+    MyGUI::EditBox* tiling;
+    MyGUI::Button* apply;
+    // The field's own text colour, given back when the mark goes.
+    MyGUI::Colour plainColour;
+    bool marked = false;
+};
+
+} // namespace Gui
