@@ -156,7 +156,11 @@ void Interface::showGroundLayers()
         layers->addItem(std::to_string(i + 1) + ": " + ground.at(i).texture);
     layers->setIndexSelected(chosen < layers->getItemCount() ? chosen : 0);
     // The images the world's folder offers, and the chosen layer's own.
-    layerPanel->setImages(GroundLayersPanel::findImages(WorldSave::folder()));
+    std::vector<std::string> images = GroundLayersPanel::findImages(WorldSave::folder());
+    // The layer image itself is the world's weights, not a ground texture.
+    if (str->getWorld()->layers())
+        images.erase(std::remove(images.begin(), images.end(), str->getWorld()->layers()->name), images.end());
+    layerPanel->setImages(images);
     const GroundLayers::Layer& shown = ground.at(layers->getIndexSelected());
     layerPanel->showLayer(shown.texture, shown.tiling);
 }
