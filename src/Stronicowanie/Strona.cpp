@@ -622,13 +622,17 @@ void Strona::refreshMaterial()
         // (a list of fewer layers repeats its last).
         static const GroundLayers defaults;
         const GroundLayers& list = groundLayers ? *groundLayers : defaults;
+        Ogre::Vector4 sideScale(0, 0, 0, 0);
         for (std::size_t i = 0; i < 3; ++i) {
             const std::size_t layer = std::min(i, list.size() - 1);
             const std::string& texture = groundTextures ? groundTextures->textureFor(layer) : list.at(layer).texture;
             Ogre::TextureUnitState* unit = pass->createTextureUnitState(texture, 0);
             const Ogre::Real scale = list.at(layer).textureScale();
             unit->setTextureScale(scale, scale);
+            // Steep slopes take the texture from the side at the density it has from above.
+            sideScale[i] = Ogre::Real(list.at(layer).tiling) / Ogre::Real(ramiePixel);
         }
+        params->setNamedConstant("sideScale", sideScale);
 
         Ogre::Pass* lighting = mat->getTechnique(0)->createPass();
         lighting->setAmbient(ambient);

@@ -8,6 +8,7 @@
 #include "Stronicowanie.h"
 #include "World.h"
 #include "LayersTextures.h"
+#include "Terrain.h"
 #include "Autosaver.h"
 #include "DataConnector.h"
 #include "EditHistory.h"
@@ -188,6 +189,49 @@ TEST_F(GroundPictureTest, TheChosenTextureShowsOnlyWhereItsLayerIsPainted)
     const float west = contrast(shot, 300, 420, 160, 200), east = contrast(shot, 580, 420, 160, 200);
     EXPECT_GT(west, 0.25f) << "the checkerboard on layer 1's ground";
     EXPECT_LT(east, 0.15f) << "no checkerboard on layer 3's ground";
+}
+
+} // namespace
+
+namespace {
+
+using CliffPictureTest = GroundPictureTest;
+
+// Mean brightness change between pixels 6 rows apart: high where a pattern runs down the picture,
+// low on streaks that run straight down it.
+float verticalChange(const Ogre::Image& shot, size_t x0, size_t y0, size_t w, size_t h)
+{
+    double sum = 0;
+    for (size_t y = y0; y < y0 + h; ++y)
+        for (size_t x = x0; x < x0 + w; ++x) {
+            const Ogre::ColourValue a = shot.getColourAt(x, y, 0), b = shot.getColourAt(x, y + 6, 0);
+            sum += std::abs((a.r + a.g + a.b) - (b.r + b.g + b.b)) / 3;
+        }
+    return float(sum / double(w * h));
+}
+
+TEST_F(CliffPictureTest, ACliffShowsItsTextureFromTheSideNotStreaks)
+{
+    using Ogre::Vector3;
+    // A wall 1,500 units high along x = 420 (column 521), all of layer 1, the checkerboard.
+    ::Terrain* heights = app_->mWorld->terrain();
+    LayersTextures* layers = app_->mWorld->layers();
+    for (long y = 0; y < heights->h; ++y)
+        for (long x = 0; x < heights->w; ++x) {
+            heights->setPixel(x, y, x > 520 ? 1500 : 0);
+            layers->map.setColourAt(Ogre::ColourValue(1, 0, 0), size_t(x), size_t(y), 0);
+        }
+    app_->mWorld->changedAll(World::HEIGHTS);
+    app_->mWorld->changedAll(World::LAYERS);
+    ASSERT_TRUE(app_->inter->chooseGroundTexture(0, "textures/checker.ppm", 10));
+
+    // Facing the wall from the west, its face fills the view's middle.
+    lookFrom(Vector3(-300, 700, 0), Vector3(420, 700, 0));
+    Ogre::Root::getSingleton().renderOneFrame();
+    Ogre::Image shot;
+    shot.create(Ogre::PF_BYTE_RGB, app_->mWindow->getWidth(), app_->mWindow->getHeight());
+    app_->mWindow->copyContentsToMemory(shot.getPixelBox(), Ogre::RenderTarget::FB_AUTO);
+    EXPECT_GT(verticalChange(shot, 420, 300, 200, 200), 0.15f) << "the wall shows the checkerboard's rows";
 }
 
 } // namespace
