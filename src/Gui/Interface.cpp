@@ -6,6 +6,7 @@
 #include "GroundLayers.h"
 #include "GroundLayersEdit.h"
 #include "GroundLayersPanel.h"
+#include "GroundTextures.h"
 #include "DataConnector.h"
 #include "DotSceneLoader.h"
 #include "DotSceneSaver.h"
@@ -152,8 +153,10 @@ void Interface::showGroundLayers()
     MyGUI::ComboBox* layers = mGUI->findWidget<MyGUI::ComboBox>("tb2/select");
     const size_t chosen = layers->getIndexSelected();
     layers->removeAllItems();
+    // A layer whose image could not be used says so (why is in Ogre.log and the start window).
     for (size_t i = 0; i < std::min<size_t>(ground.size(), 3); ++i)
-        layers->addItem(std::to_string(i + 1) + ": " + ground.at(i).texture);
+        layers->addItem(std::to_string(i + 1) + ": " + ground.at(i).texture +
+                        (str->groundTextures().textureFor(i) == GroundTextures::PLAIN ? " (unusable: plain grey)" : ""));
     layers->setIndexSelected(chosen < layers->getItemCount() ? chosen : 0);
     // The images the world's folder offers, and the chosen layer's own.
     std::vector<std::string> images = GroundLayersPanel::findImages(WorldSave::folder());
@@ -177,6 +180,8 @@ bool Interface::chooseGroundTexture(size_t layer, const std::string& texture, do
     if (after == before)
         return true;
     world->setGroundLayers(after);
+    if (str->groundTextures().textureFor(layer) == GroundTextures::PLAIN && !str->groundTextures().problems().empty())
+        showStatus(str->groundTextures().problems().back());
     std::unique_ptr<GroundLayersEdit> edit(
         new GroundLayersEdit(world, before, "texture of layer " + std::to_string(layer + 1)));
     DataConnector* data = getDataConnector();

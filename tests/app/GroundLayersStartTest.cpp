@@ -79,6 +79,7 @@ TEST_F(GroundLayersStartTest, ThePagesDrawTheFilesLayersAndTheStartSaysWhatCould
     MyGUI::ComboBox* list = app_->mGUI->findWidget<MyGUI::ComboBox>("tb2/select");
     ASSERT_EQ(list->getItemCount(), 3u);
     EXPECT_EQ(list->getItemNameAt(0), "1: textures/checker.ppm");
+    EXPECT_EQ(list->getItemNameAt(1), "2: missing.png (unusable: plain grey)");
     EXPECT_EQ(list->getItemNameAt(2), "3: grass_1024.jpg");
 
     // The layer file is the user's: start-up never rewrites it.
@@ -133,6 +134,16 @@ TEST_F(GroundTextureChoiceTest, AChosenTextureShowsOnEveryPageIsOneStepAndIsSave
     app_->inter->tb1SaveToFile(nullptr);
     EXPECT_EQ(GroundLayers::load("Media/layers.cfg.bak"), saved);
     EXPECT_EQ(GroundLayers::load("Media/layers.cfg").at(0).texture, "terr_rock6.jpg");
+
+    // An image that is not one: its layer is drawn plain grey, and the status line says why.
+    std::filesystem::create_directories("Media/textures");
+    std::ofstream("Media/textures/broken.png") << "not an image at all";
+    ASSERT_TRUE(app_->inter->chooseGroundTexture(2, "textures/broken.png", 4));
+    EXPECT_EQ(unitOf(app_->st->lista.front(), 2)->getTextureName(), GroundTextures::PLAIN);
+    const std::string status = app_->mGUI->findWidget<MyGUI::TextBox>("status")->getCaption().asUTF8();
+    EXPECT_NE(status.find("textures/broken.png"), std::string::npos) << status;
+    EXPECT_EQ(app_->mGUI->findWidget<MyGUI::ComboBox>("tb2/select")->getItemNameAt(2),
+              "3: textures/broken.png (unusable: plain grey)");
 }
 
 } // namespace
