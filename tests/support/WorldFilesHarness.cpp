@@ -3,6 +3,7 @@
 #include "DotSceneLoader.h"
 #include "DotSceneSaver.h"
 #include "GroundBrush.h"
+#include "GroundLayers.h"
 #include "HeightTools.h"
 #include "HeightsEdit.h"
 #include "LayersTextures.h"
@@ -75,7 +76,8 @@ void WorldFilesHarness::run(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
         return;
-    run(data[0] >= 252 ? WORLD : Kind(data[0] % 4), std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+    const Kind kind = data[0] >= 252 ? WORLD : data[0] >= 248 ? GROUND_LAYERS : Kind(data[0] % 4);
+    run(kind, std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
 }
 
 void WorldFilesHarness::run(Kind kind, const std::string& content)
@@ -86,7 +88,22 @@ void WorldFilesHarness::run(Kind kind, const std::string& content)
     case HEIGHTMAP: write("mapa.bin", content); loadHeightmap(); break;
     case LAYER_IMAGE: write("terrain.png", content); loadLayerImage(); break;
     case WORLD: loadWorld(content); break;
+    case GROUND_LAYERS: write(GroundLayers::FILE_NAME, content); loadGroundLayers(); break;
     }
+}
+
+void WorldFilesHarness::loadGroundLayers()
+{
+    const GroundLayers layers = GroundLayers::load(folder_ + "/" + GroundLayers::FILE_NAME);
+    if (layers.size() < 1 || layers.size() > GroundLayers::MAX_LAYERS)
+        throw std::logic_error("the ground layers' file gave " + std::to_string(layers.size()) + " layers");
+    for (std::size_t i = 0; i < layers.size(); ++i)
+        if (!GroundLayers::validName(layers.at(i).texture) || !GroundLayers::validTiling(layers.at(i).tiling))
+            throw std::logic_error("the ground layers' file gave an unusable layer: " + layers.at(i).texture);
+    // What a save would write reads back as the same list.
+    write("written.cfg", layers.text());
+    if (GroundLayers::load(folder_ + "/written.cfg") != layers)
+        throw std::logic_error("the ground layers' own text does not read back as the list");
 }
 
 void WorldFilesHarness::loadScene(bool asTemplate)

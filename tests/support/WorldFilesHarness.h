@@ -18,15 +18,16 @@ namespace testsupport {
 // Shared by the fuzzer and by the test that replays the inputs the fuzzer found.
 //
 // An input's first byte chooses the loader (its value modulo 4: 0 scene file, 1 object template,
-// 2 heightmap, 3 layer image; from 252 on, a whole world of a size of its own); the rest is the
-// file's content. A world's content starts with its size (two bytes each for columns and rows,
+// 2 heightmap, 3 layer image; 248 to 251 the ground layers' file; from 252 on, a whole world of a
+// size of its own); the rest is the file's content. The ground layers' file must give a usable
+// list (1 to 8 layers of valid names and tilings) that its own text reads back as. A world's content starts with its size (two bytes each for columns and rows,
 // made 50 to 305), then its heightmap's bytes; its layer image is made of that size, and the
 // brush and the undo of an edit go over its edges and corners. Anything the editor would not
 // survive (a crash, an exception escaping the scene loader, an unreported engine failure)
 // ends the process or escapes run().
 class WorldFilesHarness {
 public:
-    enum Kind { SCENE = 0, TEMPLATE = 1, HEIGHTMAP = 2, LAYER_IMAGE = 3, WORLD = 4 };
+    enum Kind { SCENE = 0, TEMPLATE = 1, HEIGHTMAP = 2, LAYER_IMAGE = 3, WORLD = 4, GROUND_LAYERS = 5 };
 
     // Meshes for the scene files come from meshFolder (the generated world media).
     explicit WorldFilesHarness(const std::string& meshFolder);
@@ -52,6 +53,7 @@ private:
     void loadHeightmap();
     void loadLayerImage();
     void loadWorld(const std::string& content);
+    void loadGroundLayers();
 
     std::unique_ptr<Ogre::LogManager> logs_;
     std::unique_ptr<Ogre::Root> root_;
