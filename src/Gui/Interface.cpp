@@ -156,7 +156,7 @@ void Interface::showGroundLayers()
     // A layer whose image could not be used says so (why is in Ogre.log and the start window).
     for (size_t i = 0; i < std::min<size_t>(ground.size(), 3); ++i)
         layers->addItem(std::to_string(i + 1) + ": " + ground.at(i).texture +
-                        (str->groundTextures().textureFor(i) == GroundTextures::PLAIN ? " (unusable: plain grey)" : ""));
+                        (str->groundTextures().refusedLayer(i) ? " (unusable: plain grey)" : ""));
     layers->setIndexSelected(chosen < layers->getItemCount() ? chosen : 0);
     // The images the world's folder offers, and the chosen layer's own.
     std::vector<std::string> images = GroundLayersPanel::findImages(WorldSave::folder());
@@ -180,7 +180,7 @@ bool Interface::chooseGroundTexture(size_t layer, const std::string& texture, do
     if (after == before)
         return true;
     world->setGroundLayers(after);
-    if (str->groundTextures().textureFor(layer) == GroundTextures::PLAIN && !str->groundTextures().problems().empty())
+    if (str->groundTextures().refusedLayer(layer) && !str->groundTextures().problems().empty())
         showStatus(str->groundTextures().problems().back());
     std::unique_ptr<GroundLayersEdit> edit(
         new GroundLayersEdit(world, before, "texture of layer " + std::to_string(layer + 1)));

@@ -20,6 +20,8 @@ public:
     void prepare(const GroundLayers& layers);
     // The texture for layer `i` of the last prepared list.
     const std::string& textureFor(std::size_t i) const;
+    // Whether layer `i` of the last prepared list was refused (drawn plain); false before any.
+    bool refusedLayer(std::size_t i) const { return i < bound.size() && bound[i] == PLAIN; }
     const std::vector<std::string>& problems() const { return reported; }
 
 private:
