@@ -5,13 +5,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <iomanip>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 const char* const EditorSettings::FILE_NAME = "editor.cfg";
 const double EditorSettings::DEFAULT_AUTOSAVE_SECONDS = 120;
@@ -180,35 +176,6 @@ std::string rewriteLine(const std::string& line, const EditorSettings& values, s
     return out.replace(start, current.size(), wanted);
 }
 
-// The whole of the regular file at `path`; false with the reason when it cannot be read.
-bool readFile(const std::string& path, std::string& bytes, std::string& why)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    struct stat info;
-    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        why = path + ": cannot read the settings (" + (fd < 0 ? std::strerror(errno) : "not a file") + ")";
-        if (fd >= 0)
-            ::close(fd);
-        return false;
-    }
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            why = path + ": cannot read the settings (" + std::strerror(errno) + ")";
-            ::close(fd);
-            return false;
-        }
-        bytes.append(buffer, size_t(n));
-    }
-    ::close(fd);
-    return true;
-}
-
 } // namespace
 
 EditorSettings::EditorSettings()
@@ -272,9 +239,10 @@ bool EditorSettings::store(const std::string& path, const EditorSettings& values
             bytes = values.text();
         } else {
             std::string old, why;
-            if (!readFile(path, old, why)) {
+            // A settings file is a few lines; a megabyte is plenty.
+            if (!SafeFile::readSmall(path, std::size_t(1) << 20, old, why)) {
                 if (error)
-                    *error = why;
+                    *error = path + ": cannot read the settings (" + why + ")";
                 return false;
             }
             std::vector<bool> seen(SETTING_COUNT, false);

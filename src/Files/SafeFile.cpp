@@ -54,6 +54,45 @@ void keepBackup(const std::string& path)
 
 std::string SafeFile::backupPath(const std::string& path) { return path + ".bak"; }
 
+bool SafeFile::readSmall(const std::string& path, std::size_t maxBytes, std::string& bytes, std::string& why,
+                         bool* missing)
+{
+    if (missing)
+        *missing = false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (missing)
+            *missing = errno == ENOENT;
+        why = std::strerror(errno);
+        return false;
+    }
+    struct stat info;
+    bool ok = ::fstat(fd, &info) == 0;
+    if (!ok)
+        why = std::strerror(errno);
+    else if (!S_ISREG(info.st_mode) || std::size_t(info.st_size) > maxBytes) {
+        why = !S_ISREG(info.st_mode) ? "not a file" : "larger than " + std::to_string(maxBytes) + " bytes";
+        ok = false;
+    }
+    char buffer[4096];
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            why = std::strerror(errno);
+            ok = false;
+        } else if (bytes.append(buffer, std::size_t(n)).size() > maxBytes) {
+            why = "larger than " + std::to_string(maxBytes) + " bytes";
+            ok = false;
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
 bool SafeFile::exists(const std::string& path)
 {
     struct stat info;

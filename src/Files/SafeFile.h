@@ -22,6 +22,11 @@ public:
     static std::string backupPath(const std::string& path);
     // Whether anything (a file, a folder, a link) has that name.
     static bool exists(const std::string& path);
+    // The whole of the regular file at `path`, of at most `maxBytes`, read without blocking (a
+    // FIFO in its place cannot hold the caller). False with the reason in `why` when it cannot be
+    // read, and with `missing` set when there is no such file.
+    static bool readSmall(const std::string& path, std::size_t maxBytes, std::string& bytes, std::string& why,
+                          bool* missing = nullptr);
 
     // The two halves of replace(), for saves of several files that replace all or none
     // (FileBatch). writeTemporary writes the bytes whole to a new temporary file beside `path`

@@ -24,8 +24,9 @@ Stronicowanie::Stronicowanie(SceneNode* bigPlain, ::World* shared)
     : bigPlain(bigPlain), last_x(1), last_y(1), radius(5), showBoxes(false), planeWeight(1000), planeElements(50),
       layerId(0), sphareNode(nullptr), ambient(1, 1, 1, 1), detail(DETAIL_FULL), fullDetailRadius(1.2f),
       halfDetailRadius(2.3f), cellsChanged(false), cellBlock{0, -1, 0, -1}, ownWorld(shared ? nullptr : new ::World()),
-      world(shared ? shared : ownWorld.get()), textures(new GroundTextures())
+      world(shared ? shared : ownWorld.get())
 {
+    textures.reset(new GroundTextures());
     world->addListener(this);
 }
 

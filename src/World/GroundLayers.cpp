@@ -1,15 +1,12 @@
 #include "GroundLayers.h"
 
+#include "SafeFile.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
-#include <fcntl.h>
 #include <sstream>
 #include <utility>
-#include <sys/stat.h>
-#include <unistd.h>
 
 const char* const GroundLayers::FILE_NAME = "layers.cfg";
 constexpr std::size_t GroundLayers::MAX_LAYERS;
@@ -28,7 +25,7 @@ const std::vector<GroundLayers::Layer>& defaultLayers()
 }
 
 // A layer list is a few lines; anything much larger is not one, and is not read into memory.
-const off_t MAX_FILE_BYTES = 1 << 20;
+const std::size_t MAX_FILE_BYTES = 1 << 20;
 
 const char* const BLANKS = " \t\r";
 
@@ -38,52 +35,6 @@ std::string trim(const std::string& s)
     if (first == std::string::npos)
         return std::string();
     return s.substr(first, s.find_last_not_of(BLANKS) - first + 1);
-}
-
-// The whole of the regular file at `path`. False with `missing` when there is none, false with the
-// reason in `why` when it cannot be read.
-bool readFile(const std::string& path, std::string& bytes, bool& missing, std::string& why)
-{
-    missing = false;
-    // Not blocking, so that a FIFO in the file's place cannot hold the start-up.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        missing = errno == ENOENT;
-        why = std::strerror(errno);
-        return false;
-    }
-    struct stat info;
-    if (::fstat(fd, &info) != 0) {
-        why = std::strerror(errno);
-        ::close(fd);
-        return false;
-    }
-    if (!S_ISREG(info.st_mode) || info.st_size > MAX_FILE_BYTES) {
-        why = !S_ISREG(info.st_mode) ? "not a file" : "larger than a layer list can be";
-        ::close(fd);
-        return false;
-    }
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            why = std::strerror(errno);
-            ::close(fd);
-            return false;
-        }
-        bytes.append(buffer, size_t(n));
-        if (bytes.size() > size_t(MAX_FILE_BYTES)) {
-            why = "larger than a layer list can be";
-            ::close(fd);
-            return false;
-        }
-    }
-    ::close(fd);
-    return true;
 }
 
 // The number that is the whole of `text` (in the C locale's notation whatever the locale is).
@@ -207,7 +158,7 @@ GroundLayers GroundLayers::load(const std::string& path)
     try {
         std::string bytes, why;
         bool missing = false;
-        if (!readFile(path, bytes, missing, why)) {
+        if (!SafeFile::readSmall(path, MAX_FILE_BYTES, bytes, why, &missing)) {
             if (!missing)
                 result.problems.push_back(path + ": cannot read the ground layers (" + why +
                                           "); using the default layers (" + defaultNames() + ")");
