@@ -57,7 +57,8 @@ void Stronicowanie::worldChanged(const ::World::Rect& samples, ::World::Data wha
     const long ring = what == ::World::HEIGHTS ? 1 : 0;
     try {
         if (what == ::World::GROUND) {
-            // Every page draws the new list's textures.
+            // Every page draws the new list's textures; an image refused before is tried again.
+            textures->retryRefused();
             textures->prepare(world->groundLayers());
             for (Strona* page : lista)
                 page->refreshMaterial();

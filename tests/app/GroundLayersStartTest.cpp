@@ -144,6 +144,13 @@ TEST_F(GroundTextureChoiceTest, AChosenTextureShowsOnEveryPageIsOneStepAndIsSave
     EXPECT_NE(status.find("textures/broken.png"), std::string::npos) << status;
     EXPECT_EQ(app_->mGUI->findWidget<MyGUI::ComboBox>("tb2/select")->getItemNameAt(2),
               "3: textures/broken.png (unusable: plain grey)");
+
+    // Put right and chosen again (with another tiling), it is used.
+    Ogre::Image good(Ogre::PF_BYTE_RGB, 4, 4);
+    good.setColourAt(Ogre::ColourValue::White, 1, 1, 0);
+    good.save("Media/textures/broken.png");
+    ASSERT_TRUE(app_->inter->chooseGroundTexture(2, "textures/broken.png", 5));
+    EXPECT_EQ(unitOf(app_->st->lista.front(), 2)->getTextureName(), "textures/broken.png");
 }
 
 } // namespace

@@ -23,6 +23,9 @@ public:
     // Whether layer `i` of the last prepared list was refused (drawn plain); false before any.
     bool refusedLayer(std::size_t i) const { return i < bound.size() && bound[i] == PLAIN; }
     const std::vector<std::string>& problems() const { return reported; }
+    // The images refused so far are tried again at the next prepare (the user may have put the
+    // file right and chosen it again).
+    void retryRefused() { refused.clear(); }
 
 private:
     // The name to bind for an image name: itself when usable, else PLAIN.
