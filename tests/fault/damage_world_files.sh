@@ -131,7 +131,7 @@ for i in $(seq "$CASES"); do
                     fail "case $i ($file $what): the heightmap read whole was not saved as it was read"
                 whole=$((whole + 1)); result="opened, read whole"
             fi
-            xdotool key Escape
+            escape_to_quit
             wait_exit 30 ;;
         *) fail "case $i ($file $what): the editor neither opened nor ended" ;;
     esac

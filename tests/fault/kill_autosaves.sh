@@ -160,7 +160,7 @@ TRY=final
 open_world
 xdotool click 1; sleep 1
 xdotool keyup Control_L
-xdotool key Escape
+escape_to_quit
 wait_exit 60
 [ "$EXIT_STATUS" = 0 ] || fail "the final run ended with status $EXIT_STATUS"
 check_whole "$MEDIA/.autosave"

@@ -247,7 +247,7 @@ dirty_files
 open_world
 click_save
 sleep 3
-xdotool key Escape
+escape_to_quit
 wait_exit 30
 final_temps=$(ls "$MEDIA" | grep '\.tmp-' || true)
 for name in $SAVED; do

@@ -337,7 +337,8 @@ log "resident memory: at start $(( first / 1024 )) MiB, after warm-up $(( base /
 growth=$(awk -v a="$base" -v b="$last" 'BEGIN { printf "%.1f", (a > 0 ? (b - a) * 100 / a : 0) }')
 log "growth after the warm-up: $growth % ($ACTIONS actions, $SAVES saves)"
 
-# Quit the way a user does: save, then Escape; then open the saved world again.
+# Quit the way a user does: save, then Escape (the first closes the save's message); then open
+# the saved world again.
 a_save
 sleep 3
 check_saved_files
@@ -353,7 +354,7 @@ mode_lines=$(( $(grep -c -E '^(Walk|Edit map|Edit texture|Edit objects) $' "$WOR
 log "$mode_lines of $MODE_CLICKS mode-button clicks arrived"
 [ $(( mode_lines * 10 )) -ge $(( MODE_CLICKS * 9 )) ] ||
     fail "only $mode_lines of $MODE_CLICKS mode-button clicks arrived: the script's pointer and the editor's went out of step"
-xdotool key Escape
+escape_to_quit
 wait_exit 60
 [ "$EXIT_STATUS" -eq 0 ] || fail "Escape ended the editor with status $EXIT_STATUS"
 kill "$SAMPLER_PID" 2>/dev/null; SAMPLER_PID=""
@@ -366,7 +367,7 @@ WINDOW=$(wait_window "OGRE Render Window" 120) || fail "the saved world did not 
 wait_ready 300
 sleep 3
 alive || fail "the editor ended right after opening the saved world"
-xdotool key Escape
+escape_to_quit
 wait_exit 60
 [ "$EXIT_STATUS" -eq 0 ] || fail "the editor on the saved world ended with status $EXIT_STATUS"
 log "the saved world opened again"
