@@ -372,6 +372,8 @@ void BaseApplication::createFrameListener()
             inter->showStatus("Autosaved");
         };
     }
+    // An open property window follows its group's moves.
+    mObjects->onMoved = [this] { inter->refreshWindows(); };
     // The brush as it was when the editor last quit, and the camera the settings choose.
     inter->useBrushSettings(mSettings);
     mViewport->setStyle(mSettings.camera == EditorSettings::CLASSIC ? ViewportCamera::CLASSIC : ViewportCamera::VIEWPORT);

@@ -78,6 +78,8 @@ public:
     // Escape: closes the colour panel (as Cancel does), else the property window shown last, else
     // the message window. False when none of them was open.
     bool closeTopWindow();
+    // After an undo or redo, or a move of the selection: the open windows show the scene as it is now.
+    void refreshWindows();
     void clickUndo(MyGUI::Widget* sender);
     void clickRedo(MyGUI::Widget* sender);
     // The height tool list "tb1/tool" ("Raise / lower", "Smooth", "Flatten") chooses the brush's tool.
@@ -124,8 +126,6 @@ private:
     void dropSelectionOutOfScene();
     // Before an undo or redo: the edits still in progress become steps.
     void finishEdits();
-    // After an undo or redo: the open windows show the scene as it is now.
-    void refreshWindows();
     // The GUI's frame event: counts the status line's time down.
     void frameStarted(float seconds);
 

@@ -86,8 +86,11 @@ void ObjectTool::endDrag()
     // The drag from press to release is one entry, wherever the button comes up.
     std::unique_ptr<NodeTransformEdit> edit(new NodeTransformEdit("move " + mDragNode->getName(), mDragNode, mDragStart));
     mDragNode = nullptr;
-    if (!edit->unchanged())
-        getDataConnector()->history->record(std::move(edit));
+    if (edit->unchanged())
+        return;
+    getDataConnector()->history->record(std::move(edit));
+    if (onMoved)
+        onMoved();
 }
 
 void ObjectTool::click(const OIS::MouseEvent& arg, OIS::MouseButtonID id)
@@ -135,8 +138,11 @@ void ObjectTool::moveToPointer()
     const auto before = NodeTransformEdit::Transform::placed(node);
     node->setPosition(mGround->get3dPointer()->getPosition());
     std::unique_ptr<NodeTransformEdit> edit(new NodeTransformEdit("move " + node->getName() + " to the pointer", node, before));
-    if (!edit->unchanged())
-        data->history->record(std::move(edit));
+    if (edit->unchanged())
+        return;
+    data->history->record(std::move(edit));
+    if (onMoved)
+        onMoved();
 }
 
 const AxisAlignedBox* ObjectTool::selectionBox()

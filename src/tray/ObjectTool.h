@@ -41,6 +41,8 @@ public:
 
     // Opens the property window of a selection in a group (a right click off the ground).
     std::function<void(MyMovableObject*)> onOpenWindow;
+    // After a drag or a move to the pointer moved the selection (its window shows the new place).
+    std::function<void()> onMoved;
 
 private:
     void showPointer(const String& name);

@@ -5,6 +5,7 @@
 
 #include "DataConnector.h"
 #include "Flags.h"
+#include "InfoWindow.h"
 #include "Interface.h"
 #include "MyMovableObject.h"
 #include "MySceneNode.h"
@@ -150,6 +151,32 @@ TEST_F(PickingDispatchTest, HoverPointerAndDragOverTheGround)
     EXPECT_FLOAT_EQ(joint->getPosition().x, ground.x);
     EXPECT_FLOAT_EQ(joint->getPosition().z, ground.z);
     EXPECT_FLOAT_EQ(joint->getPosition().y, y);
+}
+
+} // namespace
+
+namespace {
+
+using ObjectWindowFollowTest = ViewedApp;
+
+TEST_F(ObjectWindowFollowTest, AnOpenObjectWindowShowsWhereADragLeftItsGroup)
+{
+    chooseMode("button3");
+    Ogre::Entity* crate = crateAt(groundUnder(512, 384));
+    data()->setMov(Ogre::MyMovableObject::from(crate));
+    ::Gui::InfoWindow* window = app_->inter->selectWindow(data()->getMov());
+    window->setObject(data()->getMov());
+    window->showWindow();
+    MyGUI::TextBox* position = app_->mGUI->findWidget<MyGUI::TextBox>("w3/pos");
+    const std::string before = position->getCaption().asUTF8();
+
+    app_->mousePressed(at(512, 384, true), OIS::MB_Left);
+    app_->mouseMoved(at(700, 500, true));
+    app_->mouseReleased(at(700, 500), OIS::MB_Left);
+    const Ogre::Vector3 now = data()->getMov()->getJointNode()->getPosition();
+    EXPECT_NE(position->getCaption().asUTF8(), before);
+    EXPECT_NE(position->getCaption().asUTF8().find("X: " + Ogre::StringConverter::toString(now.x, 4)), std::string::npos)
+        << position->getCaption().asUTF8();
 }
 
 } // namespace
