@@ -26,19 +26,24 @@
 
 namespace {
 
+// A black and white checkerboard of 8 x 8 squares, 64 x 64 pixels, as Media/textures/checker.ppm.
+void writeChecker()
+{
+    std::filesystem::create_directories("Media/textures");
+    std::ofstream image("Media/textures/checker.ppm", std::ios::binary);
+    image << "P6\n64 64\n255\n";
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const char v = ((x / 8 + y / 8) % 2) ? char(255) : char(0);
+            image << v << v << v;
+        }
+}
+
 class GroundLayersStartTest : public StartedApp {
 protected:
     void prepareWorld() override
     {
-        // A black and white checkerboard of 8 x 8 squares, as a binary PPM.
-        std::filesystem::create_directories("Media/textures");
-        std::ofstream image("Media/textures/checker.ppm", std::ios::binary);
-        image << "P6\n64 64\n255\n";
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x) {
-                const char v = ((x / 8 + y / 8) % 2) ? char(255) : char(0);
-                image << v << v << v;
-            }
+        writeChecker();
         std::ofstream("Media/layers.cfg") << "# mine\nlayer = textures/checker.ppm 8\nlayer = missing.png 2\n"
                                              "layer = ../outside.png 3\nlayer = grass_1024.jpg\n";
     }
@@ -162,14 +167,7 @@ class GroundPictureTest : public ViewedApp {
 protected:
     void prepareWorld() override
     {
-        std::filesystem::create_directories("Media/textures");
-        std::ofstream image("Media/textures/checker.ppm", std::ios::binary);
-        image << "P6\n64 64\n255\n";
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x) {
-                const char v = ((x / 8 + y / 8) % 2) ? char(255) : char(0);
-                image << v << v << v;
-            }
+        writeChecker();
     }
     // Standard deviation of the brightness of a window region: high for the checkerboard.
     static float contrast(const Ogre::Image& shot, size_t x0, size_t y0, size_t w, size_t h)
