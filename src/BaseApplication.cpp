@@ -10,7 +10,6 @@
 #include "EditorSettings.h"
 #include "EditHistory.h"
 #include "FrameTriangles.h"
-#include "GroundTextures.h"
 #include "InfoWindow.h"
 #include "Interface.h"
 #include "LoadScreen.h"
@@ -49,7 +48,8 @@ BaseApplication::BaseApplication()
     : mWindow(nullptr), mCameraMan(nullptr), mInputManager(nullptr), mMouse(nullptr),
       mKeyboard(nullptr), bigPlain(nullptr), st(nullptr), mShutDown(false), mGUI(nullptr),
       mPlatform(nullptr), mRoot(nullptr), oldTime(0), inter(nullptr), player(nullptr),
-      load(nullptr), mAutosaver(nullptr), mRecover(nullptr), mBrush(nullptr), mObjects(nullptr), mViewport(nullptr), mReach(nullptr), mAskRenderSettings(false),
+      load(nullptr), mAutosaver(nullptr), mRecover(nullptr), mBrush(nullptr), mObjects(nullptr), mViewport(nullptr),
+      mReach(nullptr),
       mMouseFactory(nullptr), mWorld(nullptr), mWorldSave(nullptr), mQuitAnyway(false)
 {
 }
@@ -315,17 +315,9 @@ void BaseApplication::createGameMap()
     st->dodajStrone(player->getPlayerPosition());
     player->standOnGround();
     // What the layer file or the layers' images held that could not be used is said at start.
-    std::vector<std::string> groundProblems = mWorld->groundLayers().problems;
-    for (const std::string& problem : groundProblems)
-        logProgress("Ground layers: " + problem);
-    for (const std::string& problem : st->groundTextures().problems())
-        groundProblems.push_back(problem);
-    if (!groundProblems.empty()) {
-        std::string text;
-        for (const std::string& problem : groundProblems)
-            text += (text.empty() ? "" : "\n") + problem;
-        mStartNotices.push_back({"Ground layers", text});
-    }
+    const std::string groundProblems = st->groundProblems();
+    if (!groundProblems.empty())
+        mStartNotices.push_back({"Ground layers", groundProblems});
     mBrush = new BrushTool(mCamera, mSceneMgr, bigPlain, st);
     mObjects = new ObjectTool(mCamera, mSceneMgr, st, mKeyboard);
     mObjects->onOpenWindow = [this](MyMovableObject* selected) {

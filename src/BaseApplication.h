@@ -82,7 +82,7 @@ public:
     void chooseDefaultRenderSettings();
 
     // Show the rendering settings dialog even when ogre.cfg holds a choice (--render-settings).
-    bool mAskRenderSettings;
+    bool mAskRenderSettings = false;
     // Writes the brush back into editor.cfg, for the next start (on quitting).
     void keepSettings();
 

@@ -265,6 +265,19 @@ void Stronicowanie::setAmbient(ColourValue ambient) { this->ambient = ambient; }
 
 ColourValue Stronicowanie::getAmbient() { return ambient; }
 
+std::string Stronicowanie::groundProblems() const
+{
+    std::string text;
+    for (const std::string& problem : world->groundLayers().problems) {
+        LogManager::getSingleton().logMessage("Ground layers: " + problem);
+        text += (text.empty() ? "" : "\n") + problem;
+    }
+    // The images' problems were logged when they were refused.
+    for (const std::string& problem : textures->problems())
+        text += (text.empty() ? "" : "\n") + problem;
+    return text;
+}
+
 void Stronicowanie::setFog(const Strona::Fog& f)
 {
     if (f == fog)

@@ -90,6 +90,9 @@ public:
     // The ground layers' textures as the pages draw them (loaded when the pages are first built
     // and whenever the world's list changes).
     const GroundTextures& groundTextures() const { return *textures; }
+    // What the world's layer file and the layers' images held that could not be used, a line
+    // each ("" when all was usable); the file's problems also go to the engine log here.
+    std::string groundProblems() const;
     // The fog every page is drawn with, now and when built.
     void setFog(const Strona::Fog& fog);
     const Strona::Fog& getFog() const { return fog; }

@@ -172,8 +172,9 @@ TEST_F(ViewportCameraTest, TheCameraStaysAboveTheGroundAndNearTheMap)
         EXPECT_GE(eye.z, minZ - ViewportCamera::MAP_MARGIN);
         EXPECT_LE(eye.y, app_->mViewport->ceiling());
         Ogre::Real ground;
-        if (app_->st->groundHeight(eye.x, eye.z, ground))
+        if (app_->st->groundHeight(eye.x, eye.z, ground)) {
             EXPECT_GE(eye.y, ground + ViewportCamera::CLEARANCE - 0.01f);
+        }
     }
 
     // Page Down flies straight down, and stops above the ground.
