@@ -2,6 +2,7 @@
 
 #include "BrushDragEdit.h"
 #include "BrushFootprint.h"
+#include "CompoundEdit.h"
 #include "DataConnectSing.h"
 #include "DataConnector.h"
 #include "EditHistory.h"
@@ -9,6 +10,8 @@
 #include "HeightsEdit.h"
 #include "LayerPixelsEdit.h"
 #include "Stronicowanie.h"
+#include "World.h"
+#include "LayersTextures.h"
 
 #include <OgreImage.h>
 
@@ -53,13 +56,14 @@ BrushTool::Sample BrushTool::centreSample(const Vector3& p) const
     return Sample{long(sample.x), long(sample.y)};
 }
 
-void BrushTool::apply(const Vector3& p, BrushDragEdit* dragEdit)
+void BrushTool::apply(const Vector3& p, bool dragging)
 {
     DataConnector* data = getDataConnector();
     const Sample centre = centreSample(p);
     const long cx = centre.column, cy = centre.row, r = long(data->painSize);
-    if (dragEdit)
-        dragEdit->keep(cx - r, cy - r, cx + r, cy + r);
+    if (dragging)
+        for (std::unique_ptr<BrushDragEdit>& edit : drags)
+            edit->keep(cx - r, cy - r, cx + r, cy + r);
     if (ground->getSelectedLayer() != 0 || tool == RAISE_LOWER)
         ground->drawCircle(cx, cy, r, int(data->painHeight));
     else if (tool == SMOOTH)
@@ -71,6 +75,16 @@ void BrushTool::apply(const Vector3& p, BrushDragEdit* dragEdit)
                                 ground->getSelectedLayer() == 0 ? ::World::HEIGHTS : ::World::LAYERS);
 }
 
+std::vector<Image*> BrushTool::paintedImages() const
+{
+    ::World* world = ground->getWorld();
+    std::vector<Image*> images{&world->layers()->map};
+    // Layers 5 to 8, which any stroke of a world of more than four layers may change.
+    if (world->moreLayers() && world->groundLayers().size() > 4)
+        images.push_back(&world->moreLayers()->map);
+    return images;
+}
+
 void BrushTool::stroke(const Vector3& hit)
 {
     DataConnector* data = getDataConnector();
@@ -79,27 +93,46 @@ void BrushTool::stroke(const Vector3& hit)
     // The stroke can only change the disc's square: keep that before, the changes after.
     const bool heights = ground->getSelectedLayer() == 0;
     std::unique_ptr<HeightsEdit> heightsEdit;
-    std::unique_ptr<LayerPixelsEdit> pixelsEdit;
+    std::vector<std::unique_ptr<LayerPixelsEdit>> pixelsEdits;
     if (heights) {
         const char* name = tool == SMOOTH ? "smooth stroke" : tool == FLATTEN ? "flatten stroke" : "height stroke";
         heightsEdit.reset(new HeightsEdit(name, ground->getTerrainPtr(), cx - r, cy - r, cx + r, cy + r, ground->getWorld()));
     } else {
-        pixelsEdit.reset(new LayerPixelsEdit("paint stroke", &ground->getLayersTexturesPtr()->map, cx - r, cy - r, cx + r,
-                                             cy + r, ground->getWorld()));
+        for (Image* image : paintedImages())
+            pixelsEdits.emplace_back(new LayerPixelsEdit("paint stroke", image, cx - r, cy - r, cx + r, cy + r,
+                                                         ground->getWorld()));
     }
     // A click flattens towards the height under itself.
     flattenTarget = ground->getTerrainPtr()->getPixel(cx, cy);
-    apply(hit, nullptr);
+    apply(hit, false);
 
     if (heightsEdit && heightsEdit->finish())
         data->history->record(std::move(heightsEdit));
-    if (pixelsEdit && pixelsEdit->finish())
-        data->history->record(std::move(pixelsEdit));
+    std::vector<std::unique_ptr<EditAction>> parts;
+    for (std::unique_ptr<LayerPixelsEdit>& edit : pixelsEdits)
+        if (edit->finish())
+            parts.push_back(std::move(edit));
+    record("paint stroke", parts);
+}
+
+void BrushTool::record(const std::string& name, std::vector<std::unique_ptr<EditAction>>& parts)
+{
+    if (parts.empty())
+        return;
+    if (parts.size() == 1) {
+        getDataConnector()->history->record(std::move(parts.front()));
+    } else {
+        std::unique_ptr<CompoundEdit> both(new CompoundEdit(name));
+        for (std::unique_ptr<EditAction>& part : parts)
+            both->add(std::move(part));
+        getDataConnector()->history->record(std::move(both));
+    }
+    parts.clear();
 }
 
 void BrushTool::press(const Vector3& from)
 {
-    drag.reset();
+    drags.clear();
     state = PRESSED;
     anchor = from;
     last = from;
@@ -121,16 +154,17 @@ void BrushTool::dragTo(const Vector3& to)
         state = DRAGGING;
         if (ground->getSelectedLayer() == 0) {
             ::Terrain* t = ground->getTerrainPtr();
-            drag.reset(new BrushDragEdit("height drag", reinterpret_cast<std::uint8_t*>(t->terrain), t->w, t->h,
-                                         std::size_t(t->w) * sizeof(short), sizeof(short), ground->getWorld(),
-                                         ::World::HEIGHTS));
+            drags.emplace_back(new BrushDragEdit("height drag", reinterpret_cast<std::uint8_t*>(t->terrain), t->w, t->h,
+                                                 std::size_t(t->w) * sizeof(short), sizeof(short), ground->getWorld(),
+                                                 ::World::HEIGHTS));
         } else {
-            Image& map = ground->getLayersTexturesPtr()->map;
-            drag.reset(new BrushDragEdit("paint drag", map.getData(), long(map.getWidth()), long(map.getHeight()),
-                                         map.getRowSpan(), PixelUtil::getNumElemBytes(map.getFormat()), ground->getWorld(),
-                                         ::World::LAYERS));
+            for (Image* map : paintedImages())
+                drags.emplace_back(new BrushDragEdit("paint drag", map->getData(), long(map->getWidth()),
+                                                     long(map->getHeight()), map->getRowSpan(),
+                                                     PixelUtil::getNumElemBytes(map->getFormat()), ground->getWorld(),
+                                                     ::World::LAYERS));
         }
-        apply(anchor, drag.get());
+        apply(anchor, true);
     }
     if (remaining < spacing)
         return;
@@ -138,16 +172,21 @@ void BrushTool::dragTo(const Vector3& to)
     while (remaining >= spacing) {
         last += direction * spacing;
         remaining -= spacing;
-        apply(last, drag.get());
+        apply(last, true);
     }
 }
 
 bool BrushTool::release()
 {
     const bool dragged = state == DRAGGING || state == HELD;
-    if (state == DRAGGING && drag && drag->finish())
-        getDataConnector()->history->record(std::move(drag));
-    drag.reset();
+    if (state == DRAGGING) {
+        std::vector<std::unique_ptr<EditAction>> parts;
+        for (std::unique_ptr<BrushDragEdit>& edit : drags)
+            if (edit->finish())
+                parts.push_back(std::move(edit));
+        record(ground->getSelectedLayer() == 0 ? "height drag" : "paint drag", parts);
+    }
+    drags.clear();
     state = IDLE;
     return dragged;
 }
@@ -187,13 +226,15 @@ bool BrushTool::mouseReleased(const OIS::MouseEvent&, OIS::MouseButtonID id)
 ColourValue BrushTool::footprintColour() const
 {
     const int strength = int(DataConnectSing::getSingleton()->getDataConnector()->painHeight);
-    // Paint: the layer's own colour, dimmed when the stroke takes weight away.
+    // Paint: a colour of the layer's own, dimmed when the stroke takes weight away.
     const Real level = strength < 0 ? 0.55f : 1.0f;
-    switch (ground->getSelectedLayer()) {
-    case 1: return ColourValue(1 * level, 0.25f * level, 0.2f * level);
-    case 2: return ColourValue(0.25f * level, 1 * level, 0.3f * level);
-    case 3: return ColourValue(0.3f * level, 0.5f * level, 1 * level);
-    default: break;
+    static const ColourValue layerColours[] = {
+        ColourValue(1, 0.25f, 0.2f), ColourValue(0.25f, 1, 0.3f),  ColourValue(0.3f, 0.5f, 1), ColourValue(1, 0.9f, 0.2f),
+        ColourValue(1, 0.3f, 1),     ColourValue(0.2f, 1, 1),      ColourValue(1, 0.6f, 0.1f), ColourValue(0.8f, 0.8f, 0.8f)};
+    const int layer = ground->getSelectedLayer();
+    if (layer >= 1 && layer <= int(sizeof layerColours / sizeof layerColours[0])) {
+        const ColourValue& c = layerColours[layer - 1];
+        return ColourValue(c.r * level, c.g * level, c.b * level);
     }
     if (tool == SMOOTH)
         return ColourValue(0.3f, 0.9f, 1);

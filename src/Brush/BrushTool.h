@@ -7,8 +7,11 @@
 #include <OgreVector.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class BrushDragEdit;
+class EditAction;
 
 namespace Ogre {
 
@@ -19,8 +22,8 @@ class Stronicowanie;
 // (one history entry); holding the left button over the ground and moving lays strokes along
 // the pointer's path, a quarter of the radius apart (at least one sample), and the whole drag is
 // one history entry ("height drag" / "paint drag"). Heights are changed by the chosen tool
-// (raise / lower, smooth, flatten); paint strokes always add layer weight. It also keeps the
-// footprint ring under the pointer.
+// (raise / lower, smooth, flatten); paint strokes move the ground towards the chosen layer (or
+// away from it for a negative strength). It also keeps the footprint ring under the pointer.
 class BrushTool : public MouseActions {
 public:
     enum Tool { RAISE_LOWER = 0, SMOOTH = 1, FLATTEN = 2 };
@@ -71,8 +74,13 @@ public:
 private:
     enum State { IDLE, PRESSED, DRAGGING, HELD };
     bool brushMode() const;
-    // One stroke of the current tool at world point p, without history.
-    void apply(const Vector3& p, BrushDragEdit* drag);
+    // One stroke of the current tool at world point p, without history; kept by the drag's
+    // edits first when `dragging`.
+    void apply(const Vector3& p, bool dragging);
+    // The layer images a paint stroke may change.
+    std::vector<Image*> paintedImages() const;
+    // Records the parts of one stroke or drag as one history entry.
+    void record(const std::string& name, std::vector<std::unique_ptr<EditAction>>& parts);
 
     Stronicowanie* ground;
     std::unique_ptr<BrushFootprint> footprint;
@@ -83,7 +91,8 @@ private:
     Vector3 last;
     // The height flatten levels to: the sample under the press.
     short flattenTarget;
-    std::unique_ptr<BrushDragEdit> drag;
+    // The drag's edits: the heights, or each layer image it paints.
+    std::vector<std::unique_ptr<BrushDragEdit>> drags;
 };
 
 } // namespace Ogre

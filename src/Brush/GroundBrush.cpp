@@ -2,7 +2,6 @@
 
 #include "Terrain.h"
 
-#include <OgreColourValue.h>
 #include <OgreImage.h>
 
 #include <algorithm>
@@ -47,35 +46,29 @@ void GroundBrush::raise(Terrain& terrain, long column, long row, long r, int str
     });
 }
 
-void GroundBrush::paint(Ogre::Image& map, int channel, long column, long row, long r, int strength)
+void GroundBrush::paint(Ogre::Image& first, Ogre::Image* second, std::size_t count, std::size_t chosen, long column,
+                        long row, long r, int strength)
 {
-    // Layers 1 to 3 are red, green and blue.
-    constexpr std::size_t LAYERS = 3;
-    if (channel < 0 || static_cast<std::size_t>(channel) >= LAYERS)
+    constexpr std::size_t PER_IMAGE = 4, MOST = 2 * PER_IMAGE;
+    count = std::min(count, second ? MOST : PER_IMAGE);
+    if (chosen >= count || first.getFormat() != Ogre::PF_BYTE_RGBA ||
+        (second && (second->getFormat() != Ogre::PF_BYTE_RGBA || second->getWidth() != first.getWidth() ||
+                    second->getHeight() != first.getHeight())))
         return;
+    const long width = long(first.getWidth()), height = long(first.getHeight());
+    const std::size_t span = first.getRowSpan();
     const double reach = std::fabs(static_cast<double>(strength)) / FULL_STRENGTH;
     forEachInDisc(column, row, r, [&](long x, long y, float w) {
-        if (x < 0 || y < 0 || static_cast<size_t>(x) >= map.getWidth() || static_cast<size_t>(y) >= map.getHeight())
+        if (x < 0 || y < 0 || x >= width || y >= height)
             return;
         const double k = std::min(static_cast<double>(w) * reach, 1.0);
         if (k <= 0)
             return;
-        Ogre::ColourValue colour = map.getColourAt(static_cast<size_t>(x), static_cast<size_t>(y), 0);
-        float* const channels[LAYERS] = {&colour.r, &colour.g, &colour.b};
-        std::uint8_t before[LAYERS], after[LAYERS];
-        std::uint8_t* weights[LAYERS];
-        for (std::size_t i = 0; i < LAYERS; ++i) {
-            // Exact for 8-bit channels: the engine reads byte v as v / 255.
-            before[i] = after[i] = static_cast<std::uint8_t>(std::lround(std::min(std::max(*channels[i], 0.0f), 1.0f) * 255));
-            weights[i] = &after[i];
-        }
-        if (!paintWeights(weights, LAYERS, static_cast<std::size_t>(channel), k, strength < 0))
-            return;
-        // Only the channels that changed are replaced, so an image of finer channels keeps the others.
-        for (std::size_t i = 0; i < LAYERS; ++i)
-            if (after[i] != before[i])
-                *channels[i] = static_cast<float>(after[i]) / 255.0f;
-        map.setColourAt(colour, static_cast<size_t>(x), static_cast<size_t>(y), 0);
+        const std::size_t at = std::size_t(y) * span + std::size_t(x) * PER_IMAGE;
+        std::uint8_t* weights[MOST];
+        for (std::size_t i = 0; i < count; ++i)
+            weights[i] = (i < PER_IMAGE ? first.getData() : second->getData()) + at + i % PER_IMAGE;
+        paintWeights(weights, count, chosen, k, strength < 0);
     });
 }
 

@@ -21,10 +21,13 @@ public:
     static constexpr int FULL_STRENGTH = 50;
 
     static void raise(Terrain& terrain, long column, long row, long r, int strength);
-    // Paints layer channel + 1, whose weight is the image's channel `channel` (0 red, 1 green,
-    // 2 blue); the three are the layers, an alpha channel is left as it is. A sample whose weights
-    // stay the same is not written.
-    static void paint(Ogre::Image& map, int channel, long column, long row, long r, int strength);
+    // Paints ground layer `chosen` + 1 of the `count` layers (1 to 8) whose weights are the four
+    // 8-bit channels (red, green, blue, alpha) of `first` (layers 1 to 4) and of `second`
+    // (layers 5 to 8; may be null when count is 4 or less). Both are 8-bit RGBA images of one
+    // size; channels past `count` are left as they are. A sample whose weights stay the same is
+    // not written. Nothing is done for a chosen layer past `count` or images of another format.
+    static void paint(Ogre::Image& first, Ogre::Image* second, std::size_t count, std::size_t chosen, long column,
+                      long row, long r, int strength);
 
     // One sample's step: `weights` point at the 8-bit weights of its `count` layers, wherever they
     // are stored, and weights[chosen] is the painted one. With k in 0..1 (cut to it otherwise):

@@ -127,7 +127,10 @@ Strona::~Strona()
 
     if (mat) {
         discardMaterial(mat);
-        Ogre::TextureManager::getSingleton().remove("AlphaBlendTexture" + ob->id, defaultGroup());
+        Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
+        textures.remove("AlphaBlendTexture" + ob->id, defaultGroup());
+        if (textures.resourceExists("AlphaBlendTexture2" + ob->id, defaultGroup()))
+            textures.remove("AlphaBlendTexture2" + ob->id, defaultGroup());
     }
 
     if (pMesh) {
@@ -159,9 +162,9 @@ void Strona::setAmbient(Ogre::ColourValue ambient) { this->ambient = ambient; }
 
 Ogre::ColourValue Strona::getAmbient() { return ambient; }
 
-void Strona::setGround(const GroundLayers* layers, const GroundTextures* textures)
+void Strona::setGround(const World* ground, const GroundTextures* textures)
 {
-    groundLayers = layers;
+    world = ground;
     groundTextures = textures;
 }
 
@@ -571,68 +574,79 @@ void Strona::refreshMaterial()
     try {
         const Ogre::String& id = ob->id;
         Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-        Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
 
         shownWeights.clear();
-        std::vector<unsigned char> shown;
+        shownWeights2.clear();
         bool rebuilt = false;
-        Ogre::TexturePtr kept;
         if (mat) {
             discardMaterial(mat);
-            kept = textures.getByName("AlphaBlendTexture" + id, defaultGroup());
             mat.reset();
             rebuilt = true;
         }
         mat = materials.create("Mat" + id, defaultGroup());
 
+        static const GroundLayers defaults;
+        const GroundLayers& list = world ? world->groundLayers() : defaults;
+        // Up to three layers take the program the ground always had; more, its eight-layer form.
+        const bool many = list.size() > 3;
         Ogre::Pass* pass = mat->getTechnique(0)->getPass(0);
-        pass->setVertexProgram("TerrainVP");
-        pass->setFragmentProgram("TerrainFP");
+        pass->setVertexProgram(many ? "TerrainVP8" : "TerrainVP");
+        pass->setFragmentProgram(many ? "TerrainFP8" : "TerrainFP");
 
         Ogre::GpuProgramParametersSharedPtr params = pass->getFragmentProgramParameters();
-        params->setNamedConstant("alpha", 0);
-        params->setNamedConstant("texture0", 1);
-        params->setNamedConstant("texture1", 2);
-        params->setNamedConstant("texture2", 3);
         params->setNamedAutoConstant("ambient", Ogre::GpuProgramParameters::ACT_AMBIENT_LIGHT_COLOUR, 0);
 
-        {
-            const Ogre::Image square = layerSquare();
-            Ogre::Image crop = withMipmaps(square);
-            shown.assign(square.getData(), square.getData() + square.getSize());
+        // Unit 0: the weights of layers 1 to 4.
+        const Ogre::Image square = layerSquare();
+        std::vector<unsigned char> shown(square.getData(), square.getData() + square.getSize());
+        Ogre::TextureUnitState* alpha = pass->createTextureUnitState();
+        alpha->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
+        alpha->setTexture(weightTexture("AlphaBlendTexture" + id, square));
+        // A half-turn lines the crop's low corner up with the page's texture coordinates.
+        alpha->setTextureRotate(Ogre::Radian(3.1415f));
+        params->setNamedConstant("alpha", 0);
 
-            Ogre::TextureUnitState* alpha = pass->createTextureUnitState();
-            alpha->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
-            Ogre::TexturePtr texture;
-            if (writeOver(kept, crop)) {
-                texture = kept;
-            } else {
-                if (kept)
-                    textures.remove(kept);
-                texture = textures.loadImage("AlphaBlendTexture" + id, defaultGroup(), crop, Ogre::TEX_TYPE_2D,
-                                             Ogre::MIP_DEFAULT, 1.0f, false, crop.getFormat(), false);
-            }
-            kept.reset();
-            alpha->setTexture(texture);
-            // A half-turn lines the crop's low corner up with the page's texture coordinates.
-            alpha->setTextureRotate(Ogre::Radian(3.1415f));
-        }
-
-        // The blend's three ground textures, each repeated by its layer's tiling across the page
-        // (a list of fewer layers repeats its last).
-        static const GroundLayers defaults;
-        const GroundLayers& list = groundLayers ? *groundLayers : defaults;
-        Ogre::Vector4 sideScale(0, 0, 0, 0);
-        for (std::size_t i = 0; i < 3; ++i) {
+        // Units 1 on: the ground textures, each repeated by its layer's tiling across the page.
+        // Three always (a list of fewer layers repeats its last), else the list's.
+        const std::size_t units = many ? list.size() : 3;
+        Ogre::Vector4 sideScale(0, 0, 0, 0), tiling[2] = {Ogre::Vector4::ZERO, Ogre::Vector4::ZERO};
+        for (std::size_t i = 0; i < units; ++i) {
             const std::size_t layer = std::min(i, list.size() - 1);
             const std::string& texture = groundTextures ? groundTextures->textureFor(layer) : list.at(layer).texture;
             Ogre::TextureUnitState* unit = pass->createTextureUnitState(texture, 0);
-            const Ogre::Real scale = list.at(layer).textureScale();
-            unit->setTextureScale(scale, scale);
-            // Steep slopes take the texture from the side at the density it has from above.
-            sideScale[i] = Ogre::Real(list.at(layer).tiling) / Ogre::Real(ramiePixel);
+            const Ogre::Real times = Ogre::Real(list.at(layer).tiling);
+            if (!many) {
+                const Ogre::Real scale = list.at(layer).textureScale();
+                unit->setTextureScale(scale, scale);
+                // Steep slopes take the texture from the side at the density it has from above.
+                sideScale[i] = times / Ogre::Real(ramiePixel);
+            }
+            tiling[i / 4][i % 4] = times;
+            params->setNamedConstant("texture" + std::to_string(i), int(i + 1));
         }
-        params->setNamedConstant("sideScale", sideScale);
+        if (many) {
+            // Samplers of layers past the list's end point at the first texture, never read.
+            for (std::size_t i = units; i < GroundLayers::MAX_LAYERS; ++i)
+                params->setNamedConstant("texture" + std::to_string(i), 1);
+            params->setNamedConstant("layerCount", Ogre::Real(list.size()));
+            params->setNamedConstant("tiling", tiling[0]);
+            params->setNamedConstant("tiling2", tiling[1]);
+            params->setNamedConstant("pageSpan", Ogre::Real(ramiePixel));
+            // The weights of layers 5 to 8 after the textures.
+            moreWeightsUnit = 0;
+            if (const Ogre::Image* more = moreWeights()) {
+                const Ogre::Image square2 = layerSquare(more);
+                shownWeights2.assign(square2.getData(), square2.getData() + square2.getSize());
+                Ogre::TextureUnitState* alpha2 = pass->createTextureUnitState();
+                alpha2->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
+                alpha2->setTexture(weightTexture("AlphaBlendTexture2" + id, square2));
+                moreWeightsUnit = pass->getNumTextureUnitStates() - 1;
+            }
+            params->setNamedConstant("alpha2", int(moreWeightsUnit));
+        } else {
+            moreWeightsUnit = 0;
+            params->setNamedConstant("sideScale", sideScale);
+        }
 
         Ogre::Pass* lighting = mat->getTechnique(0)->createPass();
         lighting->setAmbient(ambient);
@@ -650,20 +664,52 @@ void Strona::refreshMaterial()
     }
 }
 
+Ogre::TexturePtr Strona::weightTexture(const std::string& name, const Ogre::Image& square)
+{
+    Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
+    const Ogre::Image crop = withMipmaps(square);
+    // The page's texture of a material torn down takes the new square when it can.
+    Ogre::TexturePtr kept = textures.getByName(name, defaultGroup());
+    if (writeOver(kept, crop))
+        return kept;
+    if (kept)
+        textures.remove(kept);
+    return textures.loadImage(name, defaultGroup(), crop, Ogre::TEX_TYPE_2D, Ogre::MIP_DEFAULT, 1.0f, false,
+                              crop.getFormat(), false);
+}
+
+const Ogre::Image* Strona::moreWeights() const
+{
+    if (!world || world->groundLayers().size() <= 4 || !world->moreLayers())
+        return nullptr;
+    return &world->moreLayers()->map;
+}
+
 void Strona::refreshWeights()
 {
     if (!mat || !ob)
         return refreshMaterial();
     if (showsLayerSquare())
         return;
-    // The material stays as it is; its blend texture gets the new square with its levels. Only a
-    // texture that cannot take it needs a new material.
+    // The material stays as it is; its blend textures get the new squares with their levels. Only
+    // a texture that cannot take its square, or a second image the material lacks, needs a new
+    // material.
     try {
+        const Ogre::Pass* pass = mat->getTechnique(0)->getPass(0);
+        const Ogre::Image* more = moreWeights();
+        if (bool(more) != (moreWeightsUnit != 0))
+            return refreshMaterial();
         const Ogre::Image square = layerSquare();
-        if (writeOver(mat->getTechnique(0)->getPass(0)->getTextureUnitState(0)->_getTexturePtr(), withMipmaps(square))) {
-            shownWeights.assign(square.getData(), square.getData() + square.getSize());
-            return;
+        if (!writeOver(pass->getTextureUnitState(0)->_getTexturePtr(), withMipmaps(square)))
+            return refreshMaterial();
+        shownWeights.assign(square.getData(), square.getData() + square.getSize());
+        if (more) {
+            const Ogre::Image square2 = layerSquare(more);
+            if (!writeOver(pass->getTextureUnitState(moreWeightsUnit)->_getTexturePtr(), withMipmaps(square2)))
+                return refreshMaterial();
+            shownWeights2.assign(square2.getData(), square2.getData() + square2.getSize());
         }
+        return;
     } catch (Ogre::Exception& e) {
         logException("Exception: Terrain - blend weights", e);
     }
@@ -674,15 +720,19 @@ bool Strona::showsLayerSquare() const
 {
     if (!ob)
         return false;
-    const Ogre::Image square = layerSquare();
-    return shownWeights.size() == square.getSize() &&
-           std::memcmp(shownWeights.data(), square.getData(), square.getSize()) == 0;
+    auto shows = [this](const std::vector<unsigned char>& shown, const Ogre::Image* map) {
+        const Ogre::Image square = layerSquare(map);
+        return shown.size() == square.getSize() && std::memcmp(shown.data(), square.getData(), square.getSize()) == 0;
+    };
+    const Ogre::Image* more = moreWeights();
+    return shows(shownWeights, nullptr) && (more ? shows(shownWeights2, more) : moreWeightsUnit == 0);
 }
 
-Ogre::Image Strona::layerSquare() const
+Ogre::Image Strona::layerSquare(const Ogre::Image* map) const
 {
     // At the world's edges the square reaches past the map: the edge's weights go on.
-    return MyImage::clampedCrop(layers->map, ob->posX, ob->posY, static_cast<size_t>(ramie), static_cast<size_t>(ramie));
+    return MyImage::clampedCrop(map ? *map : layers->map, ob->posX, ob->posY, static_cast<size_t>(ramie),
+                                static_cast<size_t>(ramie));
 }
 
 void Strona::setBoundingBox(bool show)

@@ -40,7 +40,7 @@ public:
     void setFog(const Fog& fog);
     // The ground layers the material blends (their textures and tiling), kept by the caller;
     // without them the page draws today's three default layers.
-    void setGround(const GroundLayers* layers, const GroundTextures* textures);
+    void setGround(const World* world, const GroundTextures* textures);
 
     // Builds the page at grid (x, y): 1 on success, -1 outside the heightmap or on an engine failure.
     int add(int x, int y);
@@ -66,11 +66,11 @@ public:
     // and its mipmap levels are written over the texture; the material is kept. A page without
     // a material, or whose texture cannot take the square, gets refreshMaterial().
     void refreshWeights();
-    // Whether the blend texture shows the page's current square of the layer map.
+    // Whether the blend textures show the page's current squares of the layer images.
     bool showsLayerSquare() const;
-    // The page's square of the layer map (ramie pixels a side); where it reaches past the map's
-    // edges, the edge pixels repeat.
-    Ogre::Image layerSquare() const;
+    // The page's square of the layer image `map` (the first when null; ramie pixels a side);
+    // where it reaches past the map's edges, the edge pixels repeat.
+    Ogre::Image layerSquare(const Ogre::Image* map = nullptr) const;
     void setBoundingBox(bool show);
 
     Ogre::SceneNode* bigPlain;
@@ -85,7 +85,9 @@ public:
     LayersTextures* layers;
     Ogre::ColourValue ambient;
     Fog fog;
-    const GroundLayers* groundLayers = nullptr;
+    // The world whose ground layers and second layer image the page draws (none: the default
+    // three layers).
+    const World* world = nullptr;
     const GroundTextures* groundTextures = nullptr;
     // Puts `fog` into the material's two passes.
     void applyFog();
@@ -105,8 +107,16 @@ private:
     // Rewrites the grid vertices whose samples lie in `samples` (all of them when null).
     void rewrite(const World::Rect* samples);
 
-    // The layer-map square the blend texture was made from (empty when it holds the whole map).
+    // A texture of `square` with its mipmap levels, named `name`: the page's texture of that name
+    // written over when it can take it, else made anew.
+    Ogre::TexturePtr weightTexture(const std::string& name, const Ogre::Image& square);
+    // The second layer image's map when the page draws more than four layers, else null.
+    const Ogre::Image* moreWeights() const;
+    // The layer-image squares the blend textures were made from (empty when they hold the
+    // whole map), and the unit of the second one (0: none).
     std::vector<unsigned char> shownWeights;
+    std::vector<unsigned char> shownWeights2;
+    unsigned short moreWeightsUnit = 0;
     // The lowest skirt vertex as last written.
     float skirtLow = 0;
     Ogre::SceneManager* sceneManager();

@@ -100,7 +100,7 @@ bool Stronicowanie::dodajStrone(Vector3 pos)
                 std::unique_ptr<Strona> page(new Strona(bigPlain, world->terrain(), world->layers(), showBoxes));
                 page->setAmbient(ambient);
                 page->setFog(fog);
-                page->setGround(&world->groundLayers(), textures.get());
+                page->setGround(world, textures.get());
                 page->setPlainSize(planeWeight, planeElements);
                 page->setLevel(levelFor(i, j), neighbourLevels(i, j));
                 // Pages that cannot be built are dropped and tried again on a later cell change.
@@ -268,6 +268,10 @@ ColourValue Stronicowanie::getAmbient() { return ambient; }
 std::string Stronicowanie::groundProblems() const
 {
     std::string text;
+    for (const std::string& problem : world->loadProblems()) {
+        LogManager::getSingleton().logMessage("Layer images: " + problem);
+        text += (text.empty() ? "" : "\n") + problem;
+    }
     for (const std::string& problem : world->groundLayers().problems) {
         LogManager::getSingleton().logMessage("Ground layers: " + problem);
         text += (text.empty() ? "" : "\n") + problem;
@@ -339,7 +343,8 @@ void Stronicowanie::drawCircle(long column, long row, long r, int strength)
     if (layerId == 0)
         GroundBrush::raise(*getTerrainPtr(), column, row, r, strength);
     else
-        GroundBrush::paint(getLayersTexturesPtr()->map, layerId - 1, column, row, r, strength);
+        GroundBrush::paint(world->layers()->map, world->moreLayers() ? &world->moreLayers()->map : nullptr,
+                           world->groundLayers().size(), std::size_t(layerId - 1), column, row, r, strength);
 }
 
 void Stronicowanie::refreshInRadius(int x, int z)

@@ -82,7 +82,7 @@ public:
     // Gives every listed page the grid levelFor chooses and its neighbours' grids.
     void relevelPages();
 
-    // 0 heights, 1..3 the red, green, blue channel of the layer map.
+    // 0 heights, 1..8 the ground layer the brush paints.
     void setSelectedLayer(int layer);
     int getSelectedLayer();
     void setAmbient(ColourValue ambient);

@@ -25,6 +25,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -138,11 +139,33 @@ std::string readAll(const std::string& path)
 // The world as it was in one frame, in plain memory that only the writing thread touches.
 struct Autosaver::Snapshot {
     std::uint64_t revision = 0;
-    std::string heightsName, layersName;
+    std::string heightsName;
     std::vector<short> heights;
-    std::vector<unsigned char> pixels;
-    std::uint32_t width = 0, height = 0;
-    Ogre::PixelFormat format = Ogre::PF_UNKNOWN;
+    // A layer image's weights (8-bit RGBA) and the format of its file.
+    struct Weights {
+        std::string name;
+        std::vector<unsigned char> pixels;
+        std::uint32_t width = 0, height = 0;
+        Ogre::PixelFormat fileFormat = Ogre::PF_UNKNOWN;
+
+        void copy(const LayersTextures& image)
+        {
+            name = image.name;
+            pixels.assign(image.map.getData(), image.map.getData() + image.map.getSize());
+            width = image.map.getWidth();
+            height = image.map.getHeight();
+            fileFormat = image.fileFormat;
+        }
+        std::string encode(const std::string& path)
+        {
+            Ogre::Image image;
+            image.loadDynamicImage(pixels.data(), width, height, 1, LayersTextures::FORMAT);
+            return LayersTextures::encodeWeights(image, fileFormat, path);
+        }
+    };
+    Weights layers;
+    // The second layer image, when the world has one to save (no name otherwise).
+    Weights more;
     std::string scene;
     // The ground layers' file, when the layers differ from Media/'s (empty otherwise).
     std::string ground;
@@ -236,7 +259,7 @@ Autosaver::Found Autosaver::inspectFolder(const std::string& current)
     // Each listed file must be there with the listed size.
     std::istringstream lines(readAll(infoPath));
     std::string line;
-    int files = 0;
+    std::set<std::string> listed;
     while (std::getline(lines, line)) {
         std::istringstream words(line);
         std::string name;
@@ -249,10 +272,11 @@ Autosaver::Found Autosaver::inspectFolder(const std::string& current)
         if (file.st_size != size)
             return unusable(name + " has " + std::to_string(file.st_size) + " bytes, not the " + std::to_string(size) +
                             " that were written");
-        ++files;
+        listed.insert(name);
     }
-    if (files != 3)
-        return unusable(std::string(INFO) + " lists " + std::to_string(files) + " files, not 3");
+    for (const char* name : {"mapa.bin", "terrain.png", SCENE_FILE})
+        if (!listed.count(name))
+            return unusable(std::string(INFO) + " does not list " + name);
 
     // And each must be readable as what it stands for; the heightmap has the layer image's size.
     try {
@@ -266,6 +290,16 @@ Autosaver::Found Autosaver::inspectFolder(const std::string& current)
         if (::stat((current + "/mapa.bin").c_str(), &heights) != 0 || heights.st_size != expected)
             return unusable("mapa.bin is not a heightmap of " + std::to_string(image.getWidth()) + " x " +
                             std::to_string(image.getHeight()) + " samples, the size of its terrain.png");
+        if (listed.count(World::MORE_LAYERS_FILE)) {
+            const std::string more = readAll(current + "/" + World::MORE_LAYERS_FILE);
+            LayersTextures::checkPng(more);
+            Ogre::Image second;
+            Ogre::DataStreamPtr moreStream(
+                new Ogre::MemoryDataStream(const_cast<char*>(more.data()), more.size(), false, true));
+            second.load(moreStream, "png");
+            if (second.getWidth() != image.getWidth() || second.getHeight() != image.getHeight())
+                return unusable(std::string(World::MORE_LAYERS_FILE) + " is not of the size of its terrain.png");
+        }
         TiXmlDocument doc;
         doc.Parse(readAll(current + "/" + SCENE_FILE).c_str());
         if (doc.Error() || !doc.RootElement() || std::string(doc.RootElement()->Value()) != "scene")
@@ -277,7 +311,7 @@ Autosaver::Found Autosaver::inspectFolder(const std::string& current)
     }
 
     // Older than the world it would replace (Media/ was changed after it was written): kept, not offered.
-    for (const char* name : {"mapa.bin", "terrain.png", SCENE_FILE}) {
+    for (const char* name : {"mapa.bin", "terrain.png", SCENE_FILE, World::MORE_LAYERS_FILE, GroundLayers::FILE_NAME}) {
         struct stat file;
         const std::string path = media + "/" + name;
         if (::stat(path.c_str(), &file) == 0 &&
@@ -323,6 +357,15 @@ void Autosaver::recoverWorld(World* target)
     std::memcpy(terrain->getTerrainDataPtr(), heights.data(), heights.size());
     LayersTextures* layers = target->layers();
     layers->load(readAll(recoverFrom + "/" + layers->name));
+    const std::string more = recoverFrom + "/" + World::MORE_LAYERS_FILE;
+    if (SafeFile::exists(more)) {
+        LayersTextures recovered(World::MORE_LAYERS_FILE, 1, 1);
+        recovered.load(readAll(more));
+        if (recovered.map.getWidth() != layers->map.getWidth() || recovered.map.getHeight() != layers->map.getHeight())
+            throw std::runtime_error(more + ": not a layer image of the world's size");
+        LayersTextures* kept = target->makeMoreLayers();
+        std::memcpy(kept->map.getData(), recovered.map.getData(), kept->map.getSize());
+    }
     // Ground layers the autosave changed come back too (kept unsaved, like the rest).
     if (SafeFile::exists(recoverFrom + "/" + GroundLayers::FILE_NAME))
         target->setGroundLayers(GroundLayers::load(recoverFrom + "/" + GroundLayers::FILE_NAME));
@@ -359,13 +402,9 @@ std::unique_ptr<Autosaver::Snapshot> Autosaver::snapshot()
     copy->heightsName = terrain->name;
     const short* samples = terrain->getTerrainDataPtr();
     copy->heights.assign(samples, samples + size_t(terrain->w) * size_t(terrain->h));
-    LayersTextures* layers = world->layers();
-    copy->layersName = layers->name;
-    const Ogre::Image& map = layers->map;
-    copy->pixels.assign(map.getData(), map.getData() + map.getSize());
-    copy->width = map.getWidth();
-    copy->height = map.getHeight();
-    copy->format = map.getFormat();
+    copy->layers.copy(*world->layers());
+    if (world->savesMoreLayers())
+        copy->more.copy(*world->moreLayers());
     copy->scene = saver->sceneToXML();
     if (world->groundLayersChanged())
         copy->ground = world->groundLayers().text();
@@ -381,10 +420,13 @@ std::string Autosaver::write(const std::string& current, Snapshot& copy)
             throw fileFailure(next, "cannot create the folder", errno);
         // Each file the way the real save writes it, into the new folder.
         SafeFile::replace(next + "/" + copy.heightsName, copy.heights.data(), copy.heights.size() * sizeof(short));
-        Ogre::Image image;
-        image.loadDynamicImage(copy.pixels.data(), copy.width, copy.height, 1, copy.format);
-        const std::string layers = LayersTextures::encode(image, next + "/" + copy.layersName);
-        SafeFile::replace(next + "/" + copy.layersName, layers);
+        const std::string layers = copy.layers.encode(next + "/" + copy.layers.name);
+        SafeFile::replace(next + "/" + copy.layers.name, layers);
+        std::string more;
+        if (!copy.more.name.empty()) {
+            more = copy.more.encode(next + "/" + copy.more.name);
+            SafeFile::replace(next + "/" + copy.more.name, more);
+        }
         SafeFile::replace(next + "/" + SCENE_FILE, copy.scene);
         if (!copy.ground.empty())
             SafeFile::replace(next + "/" + GroundLayers::FILE_NAME, copy.ground);
@@ -392,8 +434,12 @@ std::string Autosaver::write(const std::string& current, Snapshot& copy)
         info << "# Autosave of the world editor: the files of this folder and their sizes.\n"
              << "written " << std::time(nullptr) << "\n"
              << copy.heightsName << " " << copy.heights.size() * sizeof(short) << "\n"
-             << copy.layersName << " " << layers.size() << "\n"
+             << copy.layers.name << " " << layers.size() << "\n"
              << SCENE_FILE << " " << copy.scene.size() << "\n";
+        if (!more.empty())
+            info << copy.more.name << " " << more.size() << "\n";
+        if (!copy.ground.empty())
+            info << GroundLayers::FILE_NAME << " " << copy.ground.size() << "\n";
         SafeFile::replace(next + "/" + INFO, info.str());
 
         // The new autosave takes the previous one's place.

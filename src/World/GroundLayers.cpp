@@ -99,11 +99,13 @@ bool GroundLayers::validTiling(double tiling)
     return std::isfinite(tiling) && tiling >= MIN_TILING && tiling <= MAX_TILING;
 }
 
-bool GroundLayers::add(const Layer& layer)
+bool GroundLayers::add(const Layer& layer) { return insert(layers.size(), layer); }
+
+bool GroundLayers::insert(std::size_t index, const Layer& layer)
 {
-    if (layers.size() >= MAX_LAYERS || !validName(layer.texture) || !validTiling(layer.tiling))
+    if (index > layers.size() || layers.size() >= MAX_LAYERS || !validName(layer.texture) || !validTiling(layer.tiling))
         return false;
-    layers.push_back(layer);
+    layers.insert(layers.begin() + std::ptrdiff_t(index), layer);
     return true;
 }
 

@@ -55,6 +55,9 @@ public:
     // Appends a layer; false, with the list unchanged, when it is full or the layer's name or tiling
     // is not allowed.
     bool add(const Layer& layer);
+    // Inserts a layer before the one at `index` (at the end for size()); false as for add, or
+    // when `index` is past the end.
+    bool insert(std::size_t index, const Layer& layer);
     // Removes the layer at `index`; false when there is none or it is the last one.
     bool remove(std::size_t index);
     // False, with the list unchanged, when there is no layer at `index` or the name / tiling is not

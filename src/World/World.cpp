@@ -12,6 +12,14 @@
 
 const long World::MIN_SIDE;
 const long World::MAX_SIDE;
+const char* const World::MORE_LAYERS_FILE = "terrain2.png";
+
+namespace {
+
+// Four layers' weights a pixel in each layer image.
+const std::size_t SLOTS_PER_IMAGE = 4;
+
+} // namespace
 
 World::World() = default;
 
@@ -25,10 +33,92 @@ void World::setGroundLayers(const GroundLayers& layers)
 {
     ground = layers;
     ground.problems.clear();
+    if (ground.size() > SLOTS_PER_IMAGE)
+        makeMoreLayers();
     changedAll(GROUND);
 }
 
-void World::load(const std::string& heightsName, const std::string& layersName)
+LayersTextures* World::makeMoreLayers()
+{
+    if (!moreLayerMap && layerMap)
+        moreLayerMap.reset(new LayersTextures(MORE_LAYERS_FILE, layerMap->map.getWidth(), layerMap->map.getHeight()));
+    return moreLayerMap.get();
+}
+
+bool World::savesMoreLayers() const
+{
+    if (!moreLayerMap)
+        return false;
+    if (moreLayersRead || ground.size() > SLOTS_PER_IMAGE)
+        return true;
+    const Ogre::Image& map = moreLayerMap->map;
+    const Ogre::uchar* data = map.getData();
+    return std::any_of(data, data + map.getSize(), [](Ogre::uchar byte) { return byte != 0; });
+}
+
+std::vector<std::uint8_t> World::layerWeights(std::size_t slot) const
+{
+    LayersTextures* image = slot < SLOTS_PER_IMAGE ? layerMap.get() : moreLayerMap.get();
+    if (!image || slot >= 2 * SLOTS_PER_IMAGE)
+        return {};
+    const Ogre::uchar* data = image->map.getData() + slot % SLOTS_PER_IMAGE;
+    const std::size_t samples = image->map.getSize() / SLOTS_PER_IMAGE;
+    std::size_t first = 0;
+    while (first < samples && data[first * SLOTS_PER_IMAGE] == 0)
+        ++first;
+    if (first == samples)
+        return {};
+    std::vector<std::uint8_t> weights(samples);
+    for (std::size_t i = first; i < samples; ++i)
+        weights[i] = data[i * SLOTS_PER_IMAGE];
+    return weights;
+}
+
+void World::setLayerWeights(std::size_t slot, const std::vector<std::uint8_t>& weights)
+{
+    // No second image is made to hold nothing.
+    LayersTextures* image = slot < SLOTS_PER_IMAGE ? layerMap.get() : weights.empty() ? moreLayerMap.get() : makeMoreLayers();
+    if (!image || slot >= 2 * SLOTS_PER_IMAGE)
+        return;
+    Ogre::uchar* data = image->map.getData() + slot % SLOTS_PER_IMAGE;
+    const std::size_t samples = image->map.getSize() / SLOTS_PER_IMAGE;
+    for (std::size_t i = 0; i < samples; ++i)
+        data[i * SLOTS_PER_IMAGE] = i < weights.size() ? weights[i] : 0;
+}
+
+bool World::insertGroundLayer(std::size_t index, const GroundLayers::Layer& layer, const std::vector<std::uint8_t>& weights)
+{
+    const std::size_t count = ground.size();
+    if (!layerMap || !ground.insert(index, layer))
+        return false;
+    ground.problems.clear();
+    if (ground.size() > SLOTS_PER_IMAGE)
+        makeMoreLayers();
+    // Slots index..count-1 move up one, from the top down.
+    for (std::size_t slot = count; slot > index; --slot)
+        setLayerWeights(slot, layerWeights(slot - 1));
+    setLayerWeights(index, weights);
+    changedAll(GROUND);
+    changedAll(LAYERS);
+    return true;
+}
+
+std::vector<std::uint8_t> World::removeGroundLayer(std::size_t index)
+{
+    const std::size_t count = ground.size();
+    if (!layerMap || !ground.remove(index))
+        return {};
+    ground.problems.clear();
+    std::vector<std::uint8_t> removed = layerWeights(index);
+    for (std::size_t slot = index; slot + 1 < count; ++slot)
+        setLayerWeights(slot, layerWeights(slot + 1));
+    setLayerWeights(count - 1, {});
+    changedAll(GROUND);
+    changedAll(LAYERS);
+    return removed;
+}
+
+void World::load(const std::string& heightsName, const std::string& layersName, const std::string& moreLayersName)
 {
     std::unique_ptr<LayersTextures> layers(new LayersTextures(layersName));
     const long w = long(layers->map.getWidth()), h = long(layers->map.getHeight());
@@ -62,6 +152,32 @@ void World::load(const std::string& heightsName, const std::string& layersName)
                     "World::load");
     loadHeights(heightsName, w, h);
     layerMap = std::move(layers);
+    loadMoreLayers(moreLayersName);
+}
+
+void World::loadMoreLayers(const std::string& name)
+{
+    problems.clear();
+    moreLayerMap.reset();
+    moreLayersRead = false;
+    if (name.empty() || !Ogre::ResourceGroupManager::getSingleton().resourceExists("General", name))
+        return;
+    const std::string where = WorldFile::locate(name, "General");
+    const std::string kept = "; layers 5 to 8 have no weight now, and a save that writes the image anew "
+                             "keeps this file aside as " + name + ".damaged-<date>";
+    try {
+        std::unique_ptr<LayersTextures> more(new LayersTextures(name));
+        if (more->map.getWidth() != layerMap->map.getWidth() || more->map.getHeight() != layerMap->map.getHeight()) {
+            problems.push_back(where + ": it is " + std::to_string(more->map.getWidth()) + " x " +
+                               std::to_string(more->map.getHeight()) + " pixels, not the world's " +
+                               std::to_string(width()) + " x " + std::to_string(height()) + kept);
+            return;
+        }
+        moreLayerMap = std::move(more);
+        moreLayersRead = true;
+    } catch (const Ogre::Exception& e) {
+        problems.push_back(e.getDescription() + kept);
+    }
 }
 
 World::~World() = default;

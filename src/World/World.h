@@ -2,6 +2,7 @@
 
 #include "GroundLayers.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,8 +10,12 @@
 class LayersTextures;
 class Terrain;
 
-/** The world's data and its one owner: the heightmap and the layer map, their size, the ground
-    layers (the textures the layer map blends) and the files they are read from.
+/** The world's data and its one owner: the heightmap and the layer images, their size, the ground
+    layers (the textures the layer images blend) and the files they are read from.
+
+    The weights of ground layers 1 to 4 are the red, green, blue and alpha of the layer image
+    (terrain.png), those of layers 5 to 8 the same channels of a second image of the same size
+    (terrain2.png), which a world has once it has more than four layers.
 
     Whatever changes the ground (a brush stroke, a drag, an imprint, an undo or redo, a recovery)
     writes the samples or pixels and then tells the world which rectangle it changed; the world
@@ -44,12 +49,19 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
+    // The second layer image's file name in Media/.
+    static const char* const MORE_LAYERS_FILE;
+
     // Reads a world from the resource group "General": the layer image `layersName`, whose
     // dimensions are the world's size, and the heightmap `heightsName`, which must have 2 bytes a
     // sample of that size. A file that cannot be read, a size out of range or a heightmap of
     // another length raises the engine's exception with a message naming the files, their sizes
-    // and what to do; what was loaded before stays.
-    void load(const std::string& heightsName, const std::string& layersName);
+    // and what to do; what was loaded before stays. The second layer image `moreLayersName` is
+    // read when there is one; one that cannot be used is reported in loadProblems() and left as
+    // it is (layers 5 to 8 start without weight; the save that first writes the image anew keeps
+    // it aside as a damaged file).
+    void load(const std::string& heightsName, const std::string& layersName,
+              const std::string& moreLayersName = MORE_LAYERS_FILE);
     // Reads the heightmap `name` of w x h samples from the resource group "General"; a file that
     // cannot be read, or of another length, raises the engine's exception and keeps what was loaded.
     void loadHeights(const std::string& name, long w, long h);
@@ -68,8 +80,37 @@ public:
     // The ground layers are saved as they are now.
     void groundLayersSaved() { loadedGround = ground; }
 
+    // Adds or removes a ground layer with its weights (each an edit, its undo or redo). Inserting
+    // at `index` moves the layers from there up a place with their weights, and the new layer
+    // gets `weights` (a byte a sample, rows of width(); empty: none anywhere); the slot past the
+    // last layer is overwritten (keep it first with layerWeights when it may hold weights).
+    // Removing moves the layers after `index` down a place and returns the removed layer's
+    // weights (empty when it had none anywhere). Both tell the listeners; false / empty when the
+    // list cannot take it (full, the last layer, no such layer).
+    bool insertGroundLayer(std::size_t index, const GroundLayers::Layer& layer, const std::vector<std::uint8_t>& weights);
+    std::vector<std::uint8_t> removeGroundLayer(std::size_t index);
+    // The weights stored for layer slot `slot` (0 to 7), a byte a sample; empty when all are 0.
+    std::vector<std::uint8_t> layerWeights(std::size_t slot) const;
+    // Writes them back (empty: 0 everywhere); the caller tells the listeners.
+    void setLayerWeights(std::size_t slot, const std::vector<std::uint8_t>& weights);
     Terrain* terrain() const { return heights.get(); }
+    // The layer image of layers 1 to 4.
     LayersTextures* layers() const { return layerMap.get(); }
+    // The second layer image (layers 5 to 8); null while the world has none.
+    LayersTextures* moreLayers() const { return moreLayerMap.get(); }
+    // The second layer image, made without weights when there is none.
+    LayersTextures* makeMoreLayers();
+    // Whether a save writes the second image: it was read from the file, the world has more
+    // than four layers, or it holds a weight.
+    bool savesMoreLayers() const;
+    // What load() found wrong with the second layer image (empty when nothing).
+    const std::vector<std::string>& loadProblems() const { return problems; }
+    // The second layer image was saved: the file read at start-up is replaced.
+    void moreLayersSaved()
+    {
+        problems.clear();
+        moreLayersRead = true;
+    }
     // Samples a side (0 before the heightmap is loaded).
     long width() const;
     long height() const;
@@ -83,8 +124,13 @@ public:
     void changedAll(Data what);
 
 private:
+    void loadMoreLayers(const std::string& name);
+
     std::unique_ptr<Terrain> heights;
     std::unique_ptr<LayersTextures> layerMap;
+    std::unique_ptr<LayersTextures> moreLayerMap;
+    bool moreLayersRead = false;
+    std::vector<std::string> problems;
     GroundLayers ground;
     GroundLayers loadedGround;
     std::vector<Listener*> listeners;

@@ -71,7 +71,8 @@ WorldSave::Result WorldSave::save()
     auto add = [&](const std::string& name, const void* data, size_t size) {
         const std::string path = WorldFile::savePath(name, "General");
         std::string aside;
-        if (damaged(name) && SafeFile::exists(path))
+        const bool unusable = damaged(name) || (name == World::MORE_LAYERS_FILE && !world->loadProblems().empty());
+        if (unusable && SafeFile::exists(path))
             aside = asideName(path);
         if (batch.add(path, data, size, SafeFile::KEEP_BACKUP, aside) && !aside.empty())
             result.keptAside.push_back(aside);
@@ -85,8 +86,20 @@ WorldSave::Result WorldSave::save()
     add(terrain->name, terrain->getTerrainDataPtr(), 2 * size_t(terrain->w) * size_t(terrain->h));
     try {
         LayersTextures* layers = world->layers();
-        const std::string png = LayersTextures::encode(layers->map, WorldFile::savePath(layers->name, "General"));
+        const std::string png = layers->fileBytes(WorldFile::savePath(layers->name, "General"));
         add(layers->name, png.data(), png.size());
+    } catch (const std::exception& e) {
+        failed(e);
+    }
+    // The weights of layers 5 to 8 when the world has them (a world of four layers or fewer
+    // never had the file, and stays without it).
+    std::string morePng;
+    try {
+        if (world->savesMoreLayers()) {
+            LayersTextures* more = world->moreLayers();
+            morePng = more->fileBytes(WorldFile::savePath(more->name, "General"));
+            add(more->name, morePng.data(), morePng.size());
+        }
     } catch (const std::exception& e) {
         failed(e);
     }
@@ -129,10 +142,13 @@ WorldSave::Result WorldSave::save()
     partial.clear();
     if (!groundText.empty())
         world->groundLayersSaved();
+    if (!morePng.empty())
+        world->moreLayersSaved();
     for (const std::string& aside : result.keptAside)
         logLine("World: the file read only in part at start-up was kept as " + aside + "; its backup is the last good save");
     logLine("World: saved " + WorldFile::savePath(terrain->name, "General") + ", " +
-            WorldFile::savePath(world->layers()->name, "General") + " and " +
+            WorldFile::savePath(world->layers()->name, "General") +
+            (morePng.empty() ? "" : ", " + WorldFile::savePath(world->moreLayers()->name, "General")) + " and " +
             WorldFile::savePath(SCENE_FILE, "General"));
     return result;
 }

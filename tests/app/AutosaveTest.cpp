@@ -135,13 +135,11 @@ protected:
         const std::string bytes = readFile(autosave() / "mapa.bin");
         ASSERT_EQ(bytes.size(), heights.size() * 2);
         EXPECT_TRUE(std::equal(heights.begin(), heights.end(), reinterpret_cast<const short*>(bytes.data())));
-        Ogre::Image layers;
-        const std::string png = readFile(autosave() / "terrain.png");
-        Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(const_cast<char*>(png.data()), png.size(), false, true));
-        layers.load(stream, "png");
+        LayersTextures layers("terrain.png", 1, 1);
+        layers.load(readFile(autosave() / "terrain.png"));
         const Ogre::Image& map = app_->st->getLayersTexturesPtr()->map;
-        ASSERT_EQ(layers.getSize(), map.getSize());
-        EXPECT_EQ(std::memcmp(layers.getData(), map.getData(), map.getSize()), 0);
+        ASSERT_EQ(layers.map.getSize(), map.getSize());
+        EXPECT_EQ(std::memcmp(layers.map.getData(), map.getData(), map.getSize()), 0);
         EXPECT_EQ(readFile(autosave() / "scene.xml"), data()->scSaver->sceneToXML());
         EXPECT_TRUE(fs::exists(autosave() / Autosaver::INFO));
     }

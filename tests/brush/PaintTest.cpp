@@ -1,6 +1,6 @@
 // Painting the ground layers: a stroke moves each sample of its disc towards the chosen layer (or
-// takes that layer away), in 8-bit weights, on the page manager's layer map and on images with an
-// alpha channel.
+// takes that layer away), in 8-bit weights, on the page manager's layer map and on the two layer
+// images of up to eight layers.
 #include "BrushFixture.h"
 
 #include "GroundBrush.h"
@@ -92,41 +92,57 @@ TEST_F(Paint, RepeatedWeakStrokesMakeTheLayerDominant)
     }
 }
 
-TEST(PaintImage, OnlyTheLayerChannelsOfTheDiscChange)
+TEST(PaintImage, OnlyTheLayersOfTheDiscChangeInOneOrTwoImages)
 {
-    Ogre::Image image(Ogre::PF_BYTE_RGBA, 40, 30);
-    ASSERT_EQ(Ogre::PixelUtil::getNumElemBytes(image.getFormat()), 4u);
-    std::uint8_t* data = image.getData();
-    for (size_t i = 0; i < image.getSize(); ++i)
-        data[i] = std::uint8_t(i * 37 + 11);
-    const std::vector<std::uint8_t> before(data, data + image.getSize());
-
-    const long cx = 20, cy = 15, r = 6;
-    GroundBrush::paint(image, 1, cx, cy, r, 30); // layer 2: green, the second byte
-    long changed = 0;
-    for (long y = 0; y < 30; ++y)
-        for (long x = 0; x < 40; ++x) {
-            const size_t at = size_t(y) * image.getRowSpan() + size_t(x) * 4;
-            const std::uint8_t* was = &before[at];
-            const std::uint8_t* now = &data[at];
-            EXPECT_EQ(now[3], was[3]) << "alpha at " << x << ", " << y;
-            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) >= r * r) {
-                // Outside the disc and on its rim (weight 0).
-                for (int b = 0; b < 3; ++b)
-                    EXPECT_EQ(now[b], was[b]) << x << ", " << y << " byte " << b;
-                continue;
-            }
-            EXPECT_GE(now[1], was[1]) << x << ", " << y;
-            EXPECT_LE(now[0], was[0]) << x << ", " << y;
-            EXPECT_LE(now[2], was[2]) << x << ", " << y;
-            changed += now[0] != was[0] || now[1] != was[1] || now[2] != was[2];
+    // Layers 1-4 in the first image's bytes, 5-8 in the second's; weights past the list's count
+    // are no layer's and stay as they are.
+    struct Case {
+        const char* what;
+        std::size_t count, chosen;
+        bool second;
+    };
+    const Case cases[] = {{"three layers: the second (green)", 3, 1, false},
+                          {"seven layers: the sixth (the second image's green)", 7, 5, true},
+                          {"eight layers: the fourth (the first image's alpha)", 8, 3, true}};
+    for (const Case& c : cases) {
+        Ogre::Image images[2] = {Ogre::Image(Ogre::PF_BYTE_RGBA, 40, 30), Ogre::Image(Ogre::PF_BYTE_RGBA, 40, 30)};
+        std::vector<std::uint8_t> before[2];
+        for (int i = 0; i < 2; ++i) {
+            for (size_t b = 0; b < images[i].getSize(); ++b)
+                images[i].getData()[b] = std::uint8_t(b * 37 + 11 + i * 101);
+            before[i].assign(images[i].getData(), images[i].getData() + images[i].getSize());
         }
-    EXPECT_GT(changed, 80);
-    // The centre: k = 0.6.
-    const size_t centre = size_t(cy) * image.getRowSpan() + size_t(cx) * 4;
-    for (int b = 0; b < 3; ++b) {
-        const double was = before[centre + size_t(b)];
-        EXPECT_EQ(data[centre + size_t(b)], std::lround(b == 1 ? was + 0.6 * (255 - was) : was * 0.4)) << "byte " << b;
+        const long cx = 20, cy = 15, r = 6;
+        GroundBrush::paint(images[0], c.second ? &images[1] : nullptr, c.count, c.chosen, cx, cy, r, 30);
+        long changed = 0;
+        for (long y = 0; y < 30; ++y)
+            for (long x = 0; x < 40; ++x) {
+                const size_t at = size_t(y) * images[0].getRowSpan() + size_t(x) * 4;
+                const bool inside = (x - cx) * (x - cx) + (y - cy) * (y - cy) < r * r;
+                for (std::size_t layer = 0; layer < 8; ++layer) {
+                    const int was = before[layer / 4][at + layer % 4];
+                    const int now = images[layer / 4].getData()[at + layer % 4];
+                    if (!inside || layer >= c.count) {
+                        // Outside the disc, on its rim (weight 0), and no layer's.
+                        EXPECT_EQ(now, was) << c.what << ": " << x << ", " << y << " layer " << layer + 1;
+                        continue;
+                    }
+                    if (layer == c.chosen)
+                        EXPECT_GE(now, was) << c.what << ": " << x << ", " << y;
+                    else
+                        EXPECT_LE(now, was) << c.what << ": " << x << ", " << y << " layer " << layer + 1;
+                    changed += now != was;
+                }
+            }
+        EXPECT_GT(changed, 80) << c.what;
+        // The centre: k = 0.6.
+        const size_t centre = size_t(cy) * images[0].getRowSpan() + size_t(cx) * 4;
+        for (std::size_t layer = 0; layer < c.count; ++layer) {
+            const double was = before[layer / 4][centre + layer % 4];
+            EXPECT_EQ(images[layer / 4].getData()[centre + layer % 4],
+                      std::lround(layer == c.chosen ? was + 0.6 * (255 - was) : was * 0.4))
+                << c.what << ": layer " << layer + 1;
+        }
     }
 }
 

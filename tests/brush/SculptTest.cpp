@@ -229,7 +229,7 @@ TEST_F(Sculpt, ADragTouchesTheChainOfDiscsAndIsOneUndoableEntry)
         const std::vector<Ogre::uchar> layersAfter = layerBytes();
         for (long i = 0; i < 1000 * 1000; ++i) {
             const bool differs = c.layer == 0 ? heightsAfter[size_t(i)] != heightsBefore[size_t(i)]
-                                              : std::memcmp(&layersAfter[size_t(i) * 3], &layersBefore[size_t(i) * 3], 3) != 0;
+                                              : std::memcmp(&layersAfter[size_t(i) * 4], &layersBefore[size_t(i) * 4], 4) != 0;
             if (differs)
                 changed.insert({i % 1000, i / 1000});
         }

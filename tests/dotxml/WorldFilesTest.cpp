@@ -143,7 +143,8 @@ TEST_F(WorldFilesTest, SavesReplaceTheFilesAndFailuresSayWhichFileAndWhy)
 
     writeLayerImage(Ogre::ColourValue(1, 0, 0));
     LayersTextures layers("terrain.png");
-    layers.map.setColourAt(Ogre::ColourValue(0, 0, 1), 10, 20, 0);
+    // No weight on the fourth layer (alpha): the file stays an RGB image.
+    layers.map.setColourAt(Ogre::ColourValue(0, 0, 1, 0), 10, 20, 0);
     layers.save(folder_ + "/terrain.png");
     Ogre::Image back;
     std::ifstream png(folder_ + "/terrain.png", std::ios::binary);

@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 
@@ -76,7 +77,10 @@ void WorldFilesHarness::run(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
         return;
-    const Kind kind = data[0] >= 252 ? WORLD : data[0] >= 248 ? GROUND_LAYERS : Kind(data[0] % 4);
+    const Kind kind = data[0] >= 252   ? WORLD
+                      : data[0] >= 248 ? GROUND_LAYERS
+                      : data[0] >= 244 ? MORE_LAYERS
+                                       : Kind(data[0] % 4);
     run(kind, std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
 }
 
@@ -89,6 +93,7 @@ void WorldFilesHarness::run(Kind kind, const std::string& content)
     case LAYER_IMAGE: write("terrain.png", content); loadLayerImage(); break;
     case WORLD: loadWorld(content); break;
     case GROUND_LAYERS: write(GroundLayers::FILE_NAME, content); loadGroundLayers(); break;
+    case MORE_LAYERS: write(World::MORE_LAYERS_FILE, content); loadMoreLayers(); break;
     }
 }
 
@@ -104,6 +109,36 @@ void WorldFilesHarness::loadGroundLayers()
     write("written.cfg", layers.text());
     if (GroundLayers::load(folder_ + "/written.cfg") != layers)
         throw std::logic_error("the ground layers' own text does not read back as the list");
+}
+
+void WorldFilesHarness::loadMoreLayers()
+{
+    // A small world of eight layers beside the second layer image under test.
+    Ogre::Image image(Ogre::PF_BYTE_RGB, 60, 60);
+    image.setTo(Ogre::ColourValue(0, 1, 0));
+    write("terrain.png", image.encode("png")->getAsString());
+    write("mapa.bin", std::string(2 * 60 * 60, '\0'));
+    World world;
+    world.load("mapa.bin", "terrain.png");
+    if (world.moreLayers() && !world.loadProblems().empty())
+        throw std::logic_error("the second layer image was both used and refused");
+    GroundLayers eight;
+    while (eight.size() < GroundLayers::MAX_LAYERS)
+        eight.add({"Dirt.jpg", 3});
+    world.setGroundLayers(eight);
+    if (!world.moreLayers() || world.moreLayers()->map.getWidth() != 60 || world.moreLayers()->map.getHeight() != 60)
+        throw std::logic_error("a world of eight layers has no second layer image of its size");
+    // Paint every layer at a corner, then what a save writes must read back as the same weights.
+    for (std::size_t layer = 0; layer < eight.size(); ++layer)
+        GroundBrush::paint(world.layers()->map, &world.moreLayers()->map, eight.size(), layer, 59, 59, 8, 40);
+    LayersTextures* more = world.moreLayers();
+    LayersTextures reread("saved2.png", 1, 1);
+    reread.load(more->fileBytes(folder_ + "/saved2.png"));
+    if (reread.map.getSize() != more->map.getSize() ||
+        std::memcmp(reread.map.getData(), more->map.getData(), more->map.getSize()) != 0)
+        throw std::logic_error("the saved second layer image does not read back as its weights");
+    world.removeGroundLayer(5);
+    world.insertGroundLayer(5, {"Dirt.jpg", 3}, {});
 }
 
 void WorldFilesHarness::loadScene(bool asTemplate)
@@ -190,7 +225,7 @@ void WorldFilesHarness::loadWorld(const std::string& content)
         GroundBrush::raise(*world.terrain(), p[0], p[1], 12, 300);
         HeightTools::smooth(*world.terrain(), p[0], p[1], 12, 40);
         HeightTools::flatten(*world.terrain(), p[0], p[1], 12, 40, world.terrain()->getPixel(p[0], p[1]));
-        GroundBrush::paint(world.layers()->map, 1, p[0], p[1], 12, 150);
+        GroundBrush::paint(world.layers()->map, nullptr, 3, 1, p[0], p[1], 12, 150);
         if (edit.finish())
             edit.undo();
         world.changed({p[0] - 12, p[1] - 12, p[0] + 12, p[1] + 12}, World::HEIGHTS);

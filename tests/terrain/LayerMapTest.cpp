@@ -18,7 +18,7 @@ protected:
         loadPlugin("Codec_STBI");
     }
 
-    // Loads a 1000 x 1000 RGB layer map with distinct pixels.
+    // Loads a 1000 x 1000 RGB layer image with distinct pixels.
     void makeMap()
     {
         folder.writeImage("terrain.png", 1000, 1000, terraintest::layerColour);
@@ -44,7 +44,10 @@ TEST_F(LayerMap, CropCutsTheRectangleOrReturnsTheWholeMap)
 {
     makeMap();
     ASSERT_EQ(layers->map.getWidth(), 1000u);
-    ASSERT_EQ(layers->map.getFormat(), Ogre::PF_BYTE_RGB);
+    // The file's three channels are held as four (no weight on the fourth layer).
+    ASSERT_EQ(layers->fileFormat, Ogre::PF_BYTE_RGB);
+    ASSERT_EQ(layers->map.getFormat(), Ogre::PF_BYTE_RGBA);
+    EXPECT_EQ(layers->map.getData()[3], 0);
 
     struct Case {
         size_t x, y, w, h;
@@ -57,7 +60,7 @@ TEST_F(LayerMap, CropCutsTheRectangleOrReturnsTheWholeMap)
     for (const Case& c : cases) {
         Ogre::Image crop = layers->getCropImage(c.x, c.y, c.w, c.h);
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h);
-        EXPECT_EQ(crop.getFormat(), Ogre::PF_BYTE_RGB);
+        EXPECT_EQ(crop.getFormat(), Ogre::PF_BYTE_RGBA);
         EXPECT_EQ(crop.getDepth(), 1u);
         EXPECT_EQ(crop.getNumMipmaps(), 0u);
         if (c.fits) {
@@ -72,7 +75,9 @@ TEST_F(LayerMap, CropCutsTheRectangleOrReturnsTheWholeMap)
     }
     // Spot check against the colours the map was written with.
     Ogre::Image corner = layers->getCropImage(950, 950, 50, 50);
-    EXPECT_EQ(corner.getColourAt(49, 49, 0).getAsRGBA(), terraintest::layerColour(999, 999).getAsRGBA());
+    Ogre::ColourValue written = terraintest::layerColour(999, 999);
+    written.a = 0;
+    EXPECT_EQ(corner.getColourAt(49, 49, 0).getAsRGBA(), written.getAsRGBA());
 }
 
 TEST_F(LayerMap, CropOfAnotherImageKeepsItsFormat)

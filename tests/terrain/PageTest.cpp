@@ -240,10 +240,10 @@ TEST_F(Page, MaterialBlendsThreeTexturesThroughTheLayerCrop)
     renderFrames(2);
 }
 
-// Reads a texture's top level back into an RGB image.
+// Reads a texture's top level back into an 8-bit RGBA image, the layer map's format.
 Ogre::Image readTexture(const Ogre::TexturePtr& texture)
 {
-    Ogre::Image image(Ogre::PF_BYTE_RGB, texture->getWidth(), texture->getHeight());
+    Ogre::Image image(Ogre::PF_BYTE_RGBA, texture->getWidth(), texture->getHeight());
     texture->getBuffer()->blitToMemory(image.getPixelBox());
     return image;
 }
@@ -256,13 +256,14 @@ TEST_F(Page, BlendTextureIsThePagesSquareOfTheLayerMap)
     ASSERT_TRUE(texture);
     EXPECT_EQ(texture->getWidth(), 50u);
     EXPECT_EQ(texture->getHeight(), 50u);
-    // Four bytes a pixel, as the driver keeps textures (the layer map has three): uploads then
-    // need no conversion.
-    EXPECT_EQ(Ogre::PixelUtil::getNumElemBytes(layers->map.getFormat()), 3u);
+    // Four bytes a pixel, as the driver keeps textures and as the layer map holds its weights
+    // (the file has three): uploads need no conversion.
+    EXPECT_EQ(layers->fileFormat, Ogre::PF_BYTE_RGB);
+    EXPECT_EQ(layers->map.getFormat(), Ogre::PF_BYTE_RGBA);
     EXPECT_EQ(texture->getFormat(), Ogre::PF_BYTE_RGBA);
     Ogre::Image pixels = readTexture(texture);
     Ogre::Image crop = layers->getCropImage(350, 600, 50, 50);
-    EXPECT_EQ(std::memcmp(pixels.getData(), crop.getData(), 50 * 50 * 3), 0);
+    EXPECT_EQ(std::memcmp(pixels.getData(), crop.getData(), 50 * 50 * 4), 0);
 
     // A square that reaches past the layer map's edges keeps its size: the pixels beyond repeat
     // the edge's (not the whole map as one page's weights).
@@ -276,8 +277,8 @@ TEST_F(Page, BlendTextureIsThePagesSquareOfTheLayerMap)
     EXPECT_TRUE(edge->mat);
     const Ogre::Image edgePixels = readTexture(clamped);
     const Ogre::Image expected = MyImage::clampedCrop(layers->map, 950, 950, 50, 50);
-    EXPECT_EQ(std::memcmp(edgePixels.getData(), expected.getData(), 50 * 50 * 3), 0);
-    EXPECT_EQ(std::memcmp(expected.getData() + (49 * 50 + 49) * 3, layers->map.getData() + (989 * 980 + 979) * 3, 3), 0)
+    EXPECT_EQ(std::memcmp(edgePixels.getData(), expected.getData(), 50 * 50 * 4), 0);
+    EXPECT_EQ(std::memcmp(expected.getData() + (49 * 50 + 49) * 4, layers->map.getData() + (989 * 980 + 979) * 4, 4), 0)
         << "the corner beyond the map repeats the map's corner";
 }
 

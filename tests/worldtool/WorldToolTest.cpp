@@ -718,8 +718,8 @@ TEST_F(WorldTool, NewRefusesAWorldUnlessForcedAndReplacesItKeepingBackups)
     EXPECT_EQ(names(media), (std::vector<std::string>{"mapa.bin", "mapa.bin.bak", "scene.xml", "scene.xml.bak",
                                                       "terrain.png", "terrain.png.bak"}));
 
-    // Any one of the three files makes a world that is not overwritten without --force.
-    for (const char* only : {"mapa.bin", "terrain.png", "scene.xml"}) {
+    // Any one of the world's files makes a world that is not overwritten without --force.
+    for (const char* only : {"mapa.bin", "terrain.png", "scene.xml", "terrain2.png", "layers.cfg"}) {
         SCOPED_TRACE(only);
         const fs::path part = dir_ / (std::string("part-") + only);
         fs::create_directories(part / "Media");
@@ -761,6 +761,105 @@ TEST_F(WorldTool, NewRefusesAWorldUnlessForcedAndReplacesItKeepingBackups)
         EXPECT_EQ(fs::file_size(target / "Media" / "mapa.bin"), 2u * 100 * 50);
         EXPECT_EQ(pngHeader(target / "Media" / "terrain.png"), (std::vector<int>{100, 50, 8, 2}));
         EXPECT_TRUE(fs::exists(target / "Media" / "scene.xml"));
+    }
+}
+
+// new --force over a world with six ground layers: its terrain2.png (the old world's layers 5-8,
+// of the old size) is moved aside as terrain2.png.bak, over an older one, while layers.cfg stays
+// as it was; the new world is consistent to info, its layers 5-6 without weights.
+TEST_F(WorldTool, NewForceMovesTheSecondLayerImageAsideAndKeepsTheLayerList)
+{
+    const fs::path world = dir_ / "w";
+    const fs::path media = world / "Media";
+    newWorld(world, "--size 60x70");
+    const std::string layerList = "layer = Dirt.jpg 5\nlayer = a.jpg\nlayer = b.jpg\nlayer = c.jpg\n"
+                                  "layer = d.jpg 2\nlayer = e.jpg 3\n";
+    writeFile(media / "layers.cfg", layerList);
+    writeFile(media / "terrain2.png.bak", "older");
+    shell("convert -size 60x70 xc:red -alpha on -depth 8 -define png:color-type=6 " + q(media / "terrain2.png"));
+    const std::string second = readFile(media / "terrain2.png");
+
+    const ToolRun run = tool("new " + q(world) + " --size 80x90 --force");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("terrain2.png.bak"), std::string::npos) << run.out;
+    EXPECT_EQ(names(media), (std::vector<std::string>{"layers.cfg", "mapa.bin", "mapa.bin.bak", "scene.xml",
+                                                      "scene.xml.bak", "terrain.png", "terrain.png.bak",
+                                                      "terrain2.png.bak"}));
+    EXPECT_TRUE(readFile(media / "terrain2.png.bak") == second);
+    EXPECT_EQ(readFile(media / "layers.cfg"), layerList);
+    EXPECT_EQ(pngHeader(media / "terrain.png"), (std::vector<int>{80, 90, 8, 2}));
+
+    const ToolRun info = tool("info " + q(world));
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("size: 80x90 samples\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("layer 6: e.jpg, tiling 3\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("terrain2.png: none: no layers 5-6 weights\n"), std::string::npos) << info.out;
+}
+
+// info: the size, the ground layers (layers.cfg's or the three defaults), each problem of
+// layers.cfg, and which layer images hold which weights, on standard output with status 0; a
+// second layer image or heightmap that does not fit the world gives status 1 and a line on
+// standard error naming the file and what is wrong; a malformed command line gives status 2.
+TEST_F(WorldTool, InfoDescribesTheWorldAndFailsWhenItsFilesDoNotFit)
+{
+    const std::string rgba = " -alpha on -depth 8 -define png:color-type=6 ";
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& media)> make;  // changes to a new 120 x 90 world
+        int status;
+        std::vector<std::string> out;  // every piece must be in standard output
+        std::vector<std::string> err;  // and in standard error (empty: no error output)
+        std::string extraArgs = "";
+    };
+    const std::vector<Case> cases = {
+        {"default world", [](const fs::path&) {}, 0,
+         {"size: 120x90 samples\nheights: 120x90 in Media/mapa.bin\nlayer 1: Dirt.jpg, tiling 5\n"
+          "layer 2: terr_rock6.jpg, tiling 4\nlayer 3: grass_1024.jpg, tiling 4\n"
+          "(default layers: no Media/layers.cfg)\n"
+          "terrain.png: 8-bit RGB, no alpha channel: no layer 4 weights (the world has 3 layers)\n"
+          "terrain2.png: none\n"}, {}},
+        {"six layers, one bad line, a second layer image", [&](const fs::path& m) {
+             writeFile(m / "layers.cfg", "# six layers\nlayer = Dirt.jpg 5\nlayer = rock.jpg 2.5\n"
+                                         "layer = ../outside.jpg 4\nlayer = grass.jpg\nlayer = sand.jpg 8\n"
+                                         "layer = textures/snow.png 0.5\nlayer = mud.jpg 1\n");
+             shell("convert -size 120x90 xc:red" + rgba + q(m / "terrain2.png"));
+         }, 0,
+         {"layer 1: Dirt.jpg, tiling 5\nlayer 2: rock.jpg, tiling 2.5\nlayer 3: grass.jpg, tiling 4\n"
+          "layer 4: sand.jpg, tiling 8\nlayer 5: textures/snow.png, tiling 0.5\nlayer 6: mud.jpg, tiling 1\n",
+          "problem: ", "layers.cfg:4: \"../outside.jpg\"", "terrain2.png: 8-bit RGBA, 120x90, fits the world"}, {}},
+        {"terrain.png with alpha", [&](const fs::path& m) {
+             shell("convert -size 120x90 xc:red" + rgba + q(m / "terrain.png"));
+         }, 0, {"terrain.png: 8-bit RGBA, with an alpha channel: layer 4 weights are stored"}, {}},
+        {"terrain2.png of another size", [&](const fs::path& m) {
+             shell("convert -size 90x120 xc:red" + rgba + q(m / "terrain2.png"));
+         }, 1, {"size: 120x90 samples\n"}, {"Media/terrain2.png: is 90 x 120 pixels", "120 x 90"}},
+        {"terrain2.png without alpha", [&](const fs::path& m) {
+             shell("convert -size 120x90 xc:red -depth 8 -define png:color-type=2 " + q(m / "terrain2.png"));
+         }, 1, {}, {"Media/terrain2.png: is 8-bit RGB;", "8-bit RGBA"}},
+        {"terrain2.png not a PNG", [](const fs::path& m) { writeFile(m / "terrain2.png", "weights"); }, 1, {},
+         {"Media/terrain2.png: is not a PNG image"}},
+        {"short heightmap", [](const fs::path& m) { writeFile(m / "mapa.bin", std::string(100, '\0')); }, 1,
+         {"layer 1: Dirt.jpg"}, {"Media/mapa.bin: is 100 bytes", "21600"}},
+        {"an argument too many", [](const fs::path&) {}, 2, {}, {"info takes only WORLD_DIR", "usage"}, " extra"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path world = dir_ / ("info" + std::to_string(n++));
+        newWorld(world, "--size 120x90");
+        c.make(world / "Media");
+        const std::vector<std::string> before = names(world / "Media");
+        const ToolRun run = tool("info " + q(world) + c.extraArgs);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        for (const std::string& piece : c.out)
+            EXPECT_NE(run.out.find(piece), std::string::npos) << "missing '" << piece << "' in: " << run.out;
+        for (const std::string& piece : c.err)
+            EXPECT_NE(run.err.find(piece), std::string::npos) << "missing '" << piece << "' in: " << run.err;
+        if (c.err.empty())
+            EXPECT_EQ(run.err, "");
+        else
+            EXPECT_EQ(run.err.rfind("worldtool: ", 0), 0u) << run.err;
+        EXPECT_EQ(names(world / "Media"), before) << "info only reads";
     }
 }
 

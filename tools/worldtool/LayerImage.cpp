@@ -14,15 +14,17 @@ namespace {
 
 // Reads the header chunks up to the pixels; kept free of objects with destructors so that a
 // longjmp out of libpng skips nothing that needs cleaning up.
-bool readHeader(png_structp png, png_infop info, std::FILE* file, LayerImage* size)
+bool readInfo(png_structp png, png_infop info, std::FILE* file, LayerImage* header)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_init_io(png, file);
     png_set_sig_bytes(png, 8);
     png_read_info(png, info);
-    size->width = static_cast<int>(png_get_image_width(png, info));
-    size->height = static_cast<int>(png_get_image_height(png, info));
+    header->width = static_cast<int>(png_get_image_width(png, info));
+    header->height = static_cast<int>(png_get_image_height(png, info));
+    header->bitDepth = png_get_bit_depth(png, info);
+    header->colourType = png_get_color_type(png, info);
     return true;
 }
 
@@ -51,7 +53,31 @@ bool encodeRows(png_structp png, png_infop info, int width, int height, png_byte
 
 } // namespace
 
-LayerImage LayerImage::readSize(const std::string& path)
+bool LayerImage::hasAlpha() const
+{
+    return (colourType & PNG_COLOR_MASK_ALPHA) != 0;
+}
+
+bool LayerImage::isRgba8() const
+{
+    return bitDepth == 8 && colourType == PNG_COLOR_TYPE_RGB_ALPHA;
+}
+
+std::string LayerImage::formatName() const
+{
+    const char* kind = nullptr;
+    switch (colourType) {
+    case PNG_COLOR_TYPE_GRAY: kind = "greyscale"; break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA: kind = "greyscale with alpha"; break;
+    case PNG_COLOR_TYPE_RGB: kind = "RGB"; break;
+    case PNG_COLOR_TYPE_RGB_ALPHA: kind = "RGBA"; break;
+    case PNG_COLOR_TYPE_PALETTE: kind = "palette colour"; break;
+    default: return std::to_string(bitDepth) + "-bit, colour type " + std::to_string(colourType);
+    }
+    return std::to_string(bitDepth) + "-bit " + kind;
+}
+
+LayerImage LayerImage::readHeader(const std::string& path)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
@@ -70,13 +96,13 @@ LayerImage LayerImage::readSize(const std::string& path)
         std::fclose(file);
         throw std::runtime_error("cannot start the PNG decoder");
     }
-    LayerImage size;
-    const bool read = readHeader(png, info, file, &size);
+    LayerImage header;
+    const bool read = readInfo(png, info, file, &header);
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(file);
     if (!read)
         throw std::runtime_error(std::string("is a damaged or unreadable PNG image (") + errors.message + ")");
-    return size;
+    return header;
 }
 
 std::string LayerImage::encodeFlat(int width, int height, std::uint8_t red, std::uint8_t green, std::uint8_t blue)

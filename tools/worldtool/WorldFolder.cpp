@@ -71,11 +71,11 @@ void WorldFolder::requireMedia() const
         throw std::runtime_error(root_.string() + ": not a world folder (it has no Media/ folder)");
 }
 
-GridSize WorldFolder::size() const
+LayerImage WorldFolder::layerImage() const
 {
     LayerImage image;
     try {
-        image = LayerImage::readSize(layers().string());
+        image = LayerImage::readHeader(layers().string());
     } catch (const std::runtime_error& e) {
         throw std::runtime_error(layers().string() + ": " + e.what() +
                                  "; the world's size is its layer image's");
@@ -83,6 +83,12 @@ GridSize WorldFolder::size() const
     if (!sideFits(image.width) || !sideFits(image.height))
         throw std::runtime_error(layers().string() + ": is " + std::to_string(image.width) + " x " +
                                  std::to_string(image.height) + " pixels; a world is " + sideLimits());
+    return image;
+}
+
+GridSize WorldFolder::size() const
+{
+    const LayerImage image = layerImage();
     return {image.width, image.height};
 }
 
@@ -102,11 +108,33 @@ void WorldFolder::checkMap(GridSize size) const
                                  std::to_string(expected) + " (2 x width x height)");
 }
 
+std::optional<LayerImage> WorldFolder::secondLayerImage(GridSize size) const
+{
+    const fs::path path = secondLayers();
+    if (!SafeFile::exists(path.string()))
+        return std::nullopt;
+    const std::string what = "the layer image of ground layers 5-8 is an 8-bit RGBA PNG of the world's size";
+    LayerImage image;
+    try {
+        image = LayerImage::readHeader(path.string());
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(path.string() + ": " + e.what() + "; " + what);
+    }
+    if (!image.isRgba8())
+        throw std::runtime_error(path.string() + ": is " + image.formatName() + "; " + what);
+    if (image.width != size.width || image.height != size.height)
+        throw std::runtime_error(path.string() + ": is " + std::to_string(image.width) + " x " +
+                                 std::to_string(image.height) + " pixels, but the world is " +
+                                 std::to_string(size.width) + " x " + std::to_string(size.height) +
+                                 " (its " + layers().filename().string() + "'s size); " + what);
+    return image;
+}
+
 std::string WorldFolder::existingFiles() const
 {
     std::string names;
     std::error_code error;
-    for (const fs::path& file : {map(), layers(), scene()}) {
+    for (const fs::path& file : {map(), layers(), scene(), secondLayers(), layerList()}) {
         if (fs::exists(file, error))
             names += (names.empty() ? "" : ", ") + ("Media/" + file.filename().string());
     }
@@ -171,6 +199,16 @@ void WorldFolder::createByRename(const Files& files) const
     }
 }
 
+void WorldFolder::moveAside(const fs::path& path) const
+{
+    if (!SafeFile::exists(path.string()))
+        return;
+    const std::string backup = SafeFile::backupPath(path.string());
+    if (::rename(path.c_str(), backup.c_str()) != 0)
+        throw std::system_error(errno, std::generic_category(), path.string() + ": cannot move it aside as " + backup);
+    syncFolder(path.parent_path());
+}
+
 void WorldFolder::replaceEach(const Files& files) const
 {
     const std::vector<std::pair<fs::path, const std::string*>> writes = {
@@ -182,6 +220,10 @@ void WorldFolder::replaceEach(const Files& files) const
         for (std::size_t i = 0; i < writes.size(); ++i) {
             SafeFile::install(temporaries[i], writes[i].first.string(), SafeFile::KEEP_BACKUP);
             temporaries[i].clear();
+            // The old second layer image goes with the old terrain.png, so that the two never
+            // weight different worlds longer than between these two renames.
+            if (writes[i].first == layers())
+                moveAside(secondLayers());
         }
     } catch (...) {
         for (const std::string& temporary : temporaries)

@@ -1,6 +1,7 @@
-// worldtool: makes worlds and moves a world's heightmap (WORLD_DIR/Media/mapa.bin) in and out of
-// the formats other terrain tools use.
+// worldtool: makes worlds, describes them, and moves a world's heightmap (WORLD_DIR/Media/mapa.bin)
+// in and out of the formats other terrain tools use.
 //
+//   worldtool info WORLD_DIR
 //   worldtool new WORLD_DIR --size WxH [--height H] [--force]
 //   worldtool new WORLD_DIR --from IN.png|IN.raw [--range LOW HIGH | --fit LOW HIGH]
 //                 [--size WxH --format s16le|s16be|u16le|u16be] [--force]
@@ -9,9 +10,15 @@
 //                           [--size WxH --format s16le|s16be|u16le|u16be]
 //
 // A world's size is its layer image's (Media/terrain.png, W x H pixels, 50 to 16385 a side), and
-// its mapa.bin holds W x H heights. New makes a whole world folder (heightmap, a layer image all
-// on the first layer, the default scene): flat, or from a heightmap file sample for sample; it
-// refuses to overwrite a world without --force and then keeps each replaced file as .bak.
+// its mapa.bin holds W x H heights. Its ground layers are listed in Media/layers.cfg (three
+// default ones without it); terrain.png's red, green, blue and alpha weight layers 1-4, and
+// Media/terrain2.png, when there, 8-bit RGBA of the world's size, layers 5-8.
+// Info prints the world's size, its ground layers, the problems of layers.cfg and which layer
+// images hold which weights, one fact a line; it fails when the world's files do not fit together.
+// New makes a whole world folder (heightmap, a layer image all on the first layer, the default
+// scene): flat, or from a heightmap file sample for sample; it refuses to overwrite a world without
+// --force and then keeps each replaced file as .bak, moves an old terrain2.png aside as
+// terrain2.png.bak (it weights the old world) and keeps layers.cfg.
 // Export writes the world's heights as a 16-bit greyscale PNG or raw signed 16-bit
 // little-endian samples and prints, on standard output, the import options that bring the file
 // back unchanged. Import reads an 8 or 16-bit greyscale PNG or a raw 16-bit file, resamples it
@@ -21,6 +28,7 @@
 // error, with a non-zero status, before a single file is touched.
 
 #include "GreyPng.h"
+#include "GroundLayers.h"
 #include "HeightGrid.h"
 #include "LayerImage.h"
 #include "SafeFile.h"
@@ -28,6 +36,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -57,6 +66,7 @@ struct UsageProblem : std::runtime_error {
 
 const char* usage =
     "usage:\n"
+    "  worldtool info WORLD_DIR\n"
     "  worldtool new WORLD_DIR --size WxH [--height H] [--force]\n"
     "  worldtool new WORLD_DIR --from IN.png|IN.raw [--range LOW HIGH | --fit LOW HIGH]\n"
     "                [--size WxH --format s16le|s16be|u16le|u16be] [--force]\n"
@@ -64,6 +74,10 @@ const char* usage =
     "  worldtool import-height WORLD_DIR IN.png|IN.raw [--range LOW HIGH | --fit LOW HIGH]\n"
     "                          [--size WxH --format s16le|s16be|u16le|u16be]\n"
     "A world is 50 to 16385 samples a side; its size is its Media/terrain.png's.\n"
+    "info prints the world's size, ground layers (Media/layers.cfg) and layer images\n"
+    "(terrain.png: layers 1-4, terrain2.png: layers 5-8), and fails when they do not fit.\n"
+    "new --force keeps each file it replaces as .bak, moves Media/terrain2.png aside as\n"
+    "terrain2.png.bak and keeps Media/layers.cfg.\n"
     "--range maps the file format's whole range onto LOW..HIGH, --fit the file's own lowest\n"
     "and highest samples.\n";
 
@@ -131,6 +145,12 @@ Options parseArguments(int argc, char** argv)
     Options options;
     options.command = argv[1];
     const bool isNew = options.command == "new";
+    if (options.command == "info") {
+        if (argc > 3)
+            throw UsageProblem("info takes only WORLD_DIR, not '" + std::string(argv[3]) + "'");
+        options.world = argv[2];
+        return options;
+    }
     if (!isNew && options.command != "export-height" && options.command != "import-height")
         throw UsageProblem("unknown command '" + options.command + "'");
     if (!isNew && argc < 4)
@@ -425,10 +445,90 @@ int newWorld(const Options& options)
     // Every pixel on the first ground layer.
     files.layers = LayerImage::encodeFlat(size.width, size.height, 255, 0, 0);
     const bool replacing = world.holdsWorld();
+    const bool hadSecondLayers = SafeFile::exists(world.secondLayers().string());
+    const bool keepsLayerList = SafeFile::exists(world.layerList().string());
     world.create(files, options.force);
     std::cout << options.world.string() << ": a new " << sizeText(size.width, size.height) << " world, "
-              << heights << (replacing ? "; the files it replaced are kept as .bak" : "") << "\n";
+              << heights << (replacing ? "; the files it replaced are kept as .bak" : "")
+              << (hadSecondLayers ? "; Media/terrain2.png (the old world's layers 5-8) is now terrain2.png.bak" : "")
+              << (keepsLayerList ? "; Media/layers.cfg is kept" : "") << "\n";
     return 0;
+}
+
+// The shortest text that reads back as `value`: 5, 2.5, 0.1.
+std::string numberText(double value)
+{
+    char buffer[64];
+    const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+// "layer 5", "layers 5-8".
+std::string layerRange(int first, int last)
+{
+    return first == last ? "layer " + std::to_string(first)
+                         : "layers " + std::to_string(first) + "-" + std::to_string(last);
+}
+
+int worldInfo(const Options& options)
+{
+    const WorldFolder world(options.world);
+    world.requireMedia();
+    // Everything that can be told is printed; what does not fit is reported at the end.
+    std::vector<std::string> errors;
+    std::optional<LayerImage> image;
+    try {
+        image = world.layerImage();
+        std::cout << "size: " << image->width << "x" << image->height << " samples\n";
+    } catch (const std::runtime_error& e) {
+        errors.push_back(e.what());
+    }
+    if (image) {
+        try {
+            if (!SafeFile::exists(world.map().string()))
+                throw std::runtime_error(world.map().string() + ": missing; it holds the world's heights");
+            world.checkMap({image->width, image->height});
+            std::cout << "heights: " << image->width << "x" << image->height << " in Media/mapa.bin\n";
+        } catch (const std::runtime_error& e) {
+            errors.push_back(e.what());
+        }
+    }
+
+    const GroundLayers layers = GroundLayers::load(world.layerList().string());
+    for (std::size_t i = 0; i < layers.size(); ++i)
+        std::cout << "layer " << i + 1 << ": " << layers.at(i).texture << ", tiling "
+                  << numberText(layers.at(i).tiling) << "\n";
+    if (!SafeFile::exists(world.layerList().string()))
+        std::cout << "(default layers: no Media/layers.cfg)\n";
+    for (const std::string& problem : layers.problems)
+        std::cout << "problem: " << problem << "\n";
+    const int count = int(layers.size());
+
+    if (image)
+        std::cout << "terrain.png: " << image->formatName()
+                  << (image->hasAlpha() ? ", with an alpha channel: layer 4 weights are stored"
+                                        : ", no alpha channel: no layer 4 weights")
+                  << (count < 4 ? " (the world has " + std::to_string(count) + " layers)" : std::string()) << "\n";
+    if (image) {
+        try {
+            const std::optional<LayerImage> second = world.secondLayerImage({image->width, image->height});
+            if (second)
+                std::cout << "terrain2.png: " << second->formatName() << ", " << second->width << "x"
+                          << second->height << ", fits the world: layers 5-8 weights are stored"
+                          << (count < 5 ? " (unused: the world has " + std::to_string(count) + " layers)"
+                                        : std::string())
+                          << "\n";
+            else
+                std::cout << "terrain2.png: none"
+                          << (count >= 5 ? ": no " + layerRange(5, count) + " weights" : std::string()) << "\n";
+        } catch (const std::runtime_error& e) {
+            errors.push_back(e.what());
+        }
+    }
+
+    for (const std::string& error : errors)
+        std::cerr << "worldtool: " << error << "\n";
+    return errors.empty() ? 0 : 1;
 }
 
 } // namespace
@@ -443,6 +543,8 @@ int main(int argc, char** argv)
         const Options options = parseArguments(argc, argv);
         if (options.command == "new")
             return newWorld(options);
+        if (options.command == "info")
+            return worldInfo(options);
         return options.command == "export-height" ? exportHeight(options) : importHeight(options);
     } catch (const UsageProblem& e) {
         std::cerr << "worldtool: " << e.what() << "\n" << usage;

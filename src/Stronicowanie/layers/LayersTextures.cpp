@@ -7,7 +7,9 @@
 #include <OgreException.h>
 #include <OgreResourceGroupManager.h>
 
+#include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -52,6 +54,14 @@ void LayersTextures::checkPng(const std::string& bytes)
     }
 }
 
+const Ogre::PixelFormat LayersTextures::FORMAT;
+
+LayersTextures::LayersTextures(std::string name, Ogre::uint32 width, Ogre::uint32 height) : name(std::move(name))
+{
+    map.create(FORMAT, width, height);
+    std::memset(map.getData(), 0, map.getSize());
+}
+
 LayersTextures::LayersTextures(std::string name) : name(name)
 {
     try {
@@ -77,8 +87,57 @@ void LayersTextures::load(const std::string& bytes)
         extension = name.substr(dot + 1);
     Ogre::DataStreamPtr stream(
         new Ogre::MemoryDataStream(const_cast<char*>(bytes.data()), bytes.size(), false, true));
-    map.load(stream, extension);
+    // Decoded aside: what cannot be used leaves the map as it was.
+    Ogre::Image decoded;
+    decoded.load(stream, extension);
+    if (decoded.getDepth() != 1 || decoded.getNumFaces() != 1)
+        OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, "it is not a flat two-dimensional image");
+    const Ogre::PixelFormat format = decoded.getFormat();
+    const Ogre::uint32 w = decoded.getWidth(), h = decoded.getHeight();
+    const size_t size = Ogre::PixelUtil::getMemorySize(w, h, 1, FORMAT);
+    Ogre::uchar* buffer = OGRE_ALLOC_T(Ogre::uchar, size, Ogre::MEMCATEGORY_GENERAL);
+    try {
+        Ogre::PixelUtil::bulkPixelConversion(decoded.getPixelBox(), Ogre::PixelBox(w, h, 1, FORMAT, buffer));
+    } catch (...) {
+        OGRE_FREE(buffer, Ogre::MEMCATEGORY_GENERAL);
+        throw;
+    }
+    // Without an alpha channel the fourth layer has no weight (the conversion gives opaque).
+    if (!Ogre::PixelUtil::hasAlpha(format))
+        for (size_t i = 3; i < size; i += 4)
+            buffer[i] = 0;
+    // The image takes the buffer over.
+    map.loadDynamicImage(buffer, w, h, 1, FORMAT, true);
+    fileFormat = format;
 }
+
+Ogre::PixelFormat LayersTextures::savedFormat(const Ogre::Image& weights, Ogre::PixelFormat fileFormat)
+{
+    bool alphaSet = false;
+    const Ogre::uchar* data = weights.getData();
+    for (size_t i = 3; i < weights.getSize() && !alphaSet; i += 4)
+        alphaSet = data[i] != 0;
+    // Formats that hold four or three 8-bit weights exactly (not greys, not packed or wider ones).
+    const bool bytes = Ogre::PixelUtil::getComponentType(fileFormat) == Ogre::PCT_BYTE &&
+                       !Ogre::PixelUtil::isCompressed(fileFormat) && !Ogre::PixelUtil::isLuminance(fileFormat) &&
+                       Ogre::PixelUtil::getNumElemBytes(fileFormat) == Ogre::PixelUtil::getComponentCount(fileFormat);
+    const size_t channels = Ogre::PixelUtil::getComponentCount(fileFormat);
+    if (bytes && channels == 4 && Ogre::PixelUtil::hasAlpha(fileFormat))
+        return fileFormat;
+    if (alphaSet)
+        return FORMAT;
+    return bytes && channels == 3 ? fileFormat : Ogre::PF_BYTE_RGB;
+}
+
+std::string LayersTextures::encodeWeights(const Ogre::Image& weights, Ogre::PixelFormat fileFormat, const std::string& path)
+{
+    const Ogre::PixelFormat format = savedFormat(weights, fileFormat);
+    Ogre::Image file(format, weights.getWidth(), weights.getHeight());
+    Ogre::PixelUtil::bulkPixelConversion(weights.getPixelBox(), file.getPixelBox());
+    return encode(file, path);
+}
+
+std::string LayersTextures::fileBytes(const std::string& path) const { return encodeWeights(map, fileFormat, path); }
 
 Ogre::Image LayersTextures::getCropImage(size_t offsetX, size_t offsetY, size_t width, size_t height)
 {
@@ -109,5 +168,5 @@ std::string LayersTextures::encode(Ogre::Image& image, const std::string& path)
 void LayersTextures::save(const std::string& path, SafeFile::Backup backup)
 {
     // Encoded in memory with the engine's codec for the file's extension, then swapped in whole.
-    SafeFile::replace(path, encode(map, path), backup);
+    SafeFile::replace(path, fileBytes(path), backup);
 }
