@@ -116,7 +116,8 @@ const Setting SETTINGS[] = {
          return true;
      },
      [](const EditorSettings& s) { return nameOf(HEIGHT_TOOLS, s.heightTool); }, nullptr},
-    {"paint_layer", "# The ground layer paint strokes add to: 1, 2 or 3, the entries of the layer list.\n", "1, 2 or 3",
+    {"paint_layer", "# The ground layer paint strokes move the ground towards: 1 to 8, the entries of the layer list.\n",
+     "1 to 8",
      [](const std::string& value, EditorSettings& s) {
          return readWhole(value, 1, EditorSettings::LAYER_COUNT, s.paintLayer);
      },

@@ -23,8 +23,9 @@ public:
     static constexpr int MAX_BRUSH_STRENGTH = 50;
     static constexpr int DEFAULT_BRUSH_SIZE = 8;
     static constexpr int DEFAULT_BRUSH_STRENGTH = 20;
-    // The entries of the layer list ("tb2/select"): Stronicowanie's layers 1..3.
-    static constexpr int LAYER_COUNT = 3;
+    // The most entries of the layer list ("tb2/select"): a world's ground layers 1..8 (a world
+    // with fewer paints its last when the setting names one past it).
+    static constexpr int LAYER_COUNT = 8;
 
     EditorSettings();
 

@@ -52,13 +52,43 @@ GroundLayersPanel::GroundLayersPanel(MyGUI::Gui* gui)
       images(gui->findWidget<MyGUI::ListBox>("tb2/layer/images")),
       tiling(gui->findWidget<MyGUI::EditBox>("tb2/layer/tiling")),
       apply(gui->findWidget<MyGUI::Button>("tb2/layer/apply")),
+      add(gui->findWidget<MyGUI::Button>("tb2/layer/add")),
+      remove(gui->findWidget<MyGUI::Button>("tb2/layer/remove")),
       plainColour(MyGUI::Colour::Black)
 {
     // An edit box draws its text in its client; its own getTextColour() does not tell that colour.
     if (MyGUI::ISubWidgetText* text = tiling->getClientWidget()->getSubWidgetText())
         plainColour = text->getTextColour();
     apply->eventMouseButtonClick += MyGUI::newDelegate(this, &GroundLayersPanel::applyClicked);
+    add->eventMouseButtonClick += MyGUI::newDelegate(this, &GroundLayersPanel::addClicked);
+    remove->eventMouseButtonClick += MyGUI::newDelegate(this, &GroundLayersPanel::removeClicked);
     tiling->eventEditTextChange += MyGUI::newDelegate(this, &GroundLayersPanel::tilingEdited);
+}
+
+void GroundLayersPanel::showCount(std::size_t layers, const std::string& firstTexture)
+{
+    add->setEnabled(layers < GroundLayers::MAX_LAYERS);
+    remove->setEnabled(layers > 1);
+    fallbackTexture = firstTexture;
+}
+
+void GroundLayersPanel::addClicked(MyGUI::Widget*)
+{
+    if (!onAdd)
+        return;
+    const size_t index = images->getIndexSelected();
+    const std::string texture = index == MyGUI::ITEM_NONE ? fallbackTexture : images->getItemNameAt(index).asUTF8();
+    double times = GroundLayers::DEFAULT_TILING;
+    if (!readTiling(tiling->getOnlyText().asUTF8(), times))
+        times = GroundLayers::DEFAULT_TILING;
+    if (!texture.empty())
+        onAdd(texture, times);
+}
+
+void GroundLayersPanel::removeClicked(MyGUI::Widget*)
+{
+    if (onRemove)
+        onRemove();
 }
 
 GroundLayersPanel::~GroundLayersPanel()
@@ -68,6 +98,8 @@ GroundLayersPanel::~GroundLayersPanel()
         gui->findWidget<MyGUI::Widget>("tb2/layer/tiling", false) != tiling)
         return;
     apply->eventMouseButtonClick -= MyGUI::newDelegate(this, &GroundLayersPanel::applyClicked);
+    add->eventMouseButtonClick -= MyGUI::newDelegate(this, &GroundLayersPanel::addClicked);
+    remove->eventMouseButtonClick -= MyGUI::newDelegate(this, &GroundLayersPanel::removeClicked);
     tiling->eventEditTextChange -= MyGUI::newDelegate(this, &GroundLayersPanel::tilingEdited);
 }
 

@@ -8,10 +8,12 @@
 
 namespace Gui {
 
-// The lower part of the Texture sheet: the image and the tiling of the ground layer chosen in
-// "tb2/select". It lists image files ("tb2/layer/images"), shows the layer it is given and hands
-// the user's choice to `onApply` on "Use for layer" ("tb2/layer/apply"); what the choice does to
-// the world is the owner's business.
+// The ground layers' part of the Texture sheet: the image and the tiling of the ground layer
+// chosen in "tb2/select", and the layers' number. It lists image files ("tb2/layer/images"), shows
+// the layer it is given and hands the user's choice to `onApply` on "Use for layer"
+// ("tb2/layer/apply"), and the "Add layer" ("tb2/layer/add") and "Remove layer"
+// ("tb2/layer/remove") clicks to `onAdd` and `onRemove`; what they do to the world is the
+// owner's business.
 class GroundLayersPanel {
 public:
     explicit GroundLayersPanel(MyGUI::Gui* gui);
@@ -34,6 +36,13 @@ public:
     // selected and the tiling is a number GroundLayers accepts; a tiling it does not accept is
     // marked red instead (until it is edited or a layer is shown).
     std::function<void(const std::string& texture, double tiling)> onApply;
+    // "Add layer", with the selected image (the first layer's when none is) and the typed tiling
+    // (the default when it is not usable); "Remove layer".
+    std::function<void(const std::string& texture, double tiling)> onAdd;
+    std::function<void()> onRemove;
+    // Enables the two buttons for a world of `layers` ground layers: adding up to eight, removing
+    // down to one. `firstTexture` is what "Add layer" takes with no image selected.
+    void showCount(std::size_t layers, const std::string& firstTexture);
 
     // The text showLayer puts in the tiling field; the number a typed tiling means (false when it is
     // not one GroundLayers accepts).
@@ -44,6 +53,8 @@ public:
 
 private:
     void applyClicked(MyGUI::Widget* sender);
+    void addClicked(MyGUI::Widget* sender);
+    void removeClicked(MyGUI::Widget* sender);
     void tilingEdited(MyGUI::EditBox* sender);
     void markTiling(bool bad);
 
@@ -51,6 +62,9 @@ private:
     MyGUI::ListBox* images;
     MyGUI::EditBox* tiling;
     MyGUI::Button* apply;
+    MyGUI::Button* add;
+    MyGUI::Button* remove;
+    std::string fallbackTexture;
     // The field's own text colour, given back when the mark goes.
     MyGUI::Colour plainColour;
     bool marked = false;

@@ -5,7 +5,9 @@
 #include "GroundDetailChoice.h"
 #include "GroundLayers.h"
 #include "GroundLayersEdit.h"
+#include "GroundLayerCountEdit.h"
 #include "GroundLayersPanel.h"
+#include "QuestionWindow.h"
 #include "GroundTextures.h"
 #include "DataConnector.h"
 #include "DotSceneLoader.h"
@@ -127,6 +129,9 @@ Interface::Interface(MyGUI::Gui* gui)
         if (layer != MyGUI::ITEM_NONE)
             chooseGroundTexture(layer, texture, tiling);
     };
+    layerPanel->onAdd = [this](const std::string& texture, double tiling) { addGroundLayer(texture, tiling); };
+    layerPanel->onRemove = [this] { askRemoveGroundLayer(); };
+    question = new QuestionWindow(mGUI);
     cp = new ColourPanel(mGUI);
     sob = new ObjectInfo(mGUI);
     lin = new LightInfo(mGUI, cp);
@@ -139,6 +144,7 @@ Interface::~Interface()
         mGUI->eventFrameStart -= MyGUI::newDelegate(this, &Interface::frameStarted);
     delete detail;
     delete layerPanel;
+    delete question;
     delete lin;
     delete sob;
     delete cp;
@@ -148,16 +154,20 @@ void Interface::showGroundLayers()
 {
     if (!str || !str->getWorld())
         return;
-    // The layers the brush paints (the layer image's red, green and blue), by their textures.
+    // The layers the brush paints, by their textures.
     const GroundLayers& ground = str->getWorld()->groundLayers();
     MyGUI::ComboBox* layers = mGUI->findWidget<MyGUI::ComboBox>("tb2/select");
     const size_t chosen = layers->getIndexSelected();
     layers->removeAllItems();
     // A layer whose image could not be used says so (why is in Ogre.log and the start window).
-    for (size_t i = 0; i < std::min<size_t>(ground.size(), 3); ++i)
+    for (size_t i = 0; i < ground.size(); ++i)
         layers->addItem(std::to_string(i + 1) + ": " + ground.at(i).texture +
                         (str->groundTextures().refusedLayer(i) ? " (unusable: plain grey)" : ""));
-    layers->setIndexSelected(chosen < layers->getItemCount() ? chosen : 0);
+    // A removed layer's place goes to the last one.
+    layers->setIndexSelected(chosen < layers->getItemCount() ? chosen : layers->getItemCount() - 1);
+    if (str->getSelectedLayer() != 0)
+        str->setSelectedLayer(int(layers->getIndexSelected()) + 1);
+    layerPanel->showCount(ground.size(), ground.at(0).texture);
     // The images the world's folder offers, and the chosen layer's own.
     std::vector<std::string> images = GroundLayersPanel::findImages(WorldSave::folder());
     // The layer image itself is the world's weights, not a ground texture.
@@ -189,6 +199,61 @@ bool Interface::chooseGroundTexture(size_t layer, const std::string& texture, do
         data->history->record(std::move(edit));
     showGroundLayers();
     return true;
+}
+
+bool Interface::addGroundLayer(const std::string& texture, double tiling)
+{
+    World* world = str ? str->getWorld() : nullptr;
+    if (!world)
+        return false;
+    GroundLayers::Layer layer;
+    layer.texture = texture;
+    layer.tiling = tiling;
+    std::unique_ptr<GroundLayerCountEdit> edit = GroundLayerCountEdit::add(world, layer);
+    if (!edit)
+        return false;
+    DataConnector* data = getDataConnector();
+    if (data->history)
+        data->history->record(std::move(edit));
+    // The new layer is the one to paint next.
+    showGroundLayers();
+    mGUI->findWidget<MyGUI::ComboBox>("tb2/select")->setIndexSelected(world->groundLayers().size() - 1);
+    showGroundLayers();
+    showStatus("Added layer " + std::to_string(world->groundLayers().size()) + ": " + texture);
+    return true;
+}
+
+bool Interface::removeGroundLayer(size_t index)
+{
+    World* world = str ? str->getWorld() : nullptr;
+    if (!world)
+        return false;
+    const std::string texture = index < world->groundLayers().size() ? world->groundLayers().at(index).texture : "";
+    std::unique_ptr<GroundLayerCountEdit> edit = GroundLayerCountEdit::remove(world, index);
+    if (!edit)
+        return false;
+    DataConnector* data = getDataConnector();
+    if (data->history)
+        data->history->record(std::move(edit));
+    showGroundLayers();
+    showStatus("Removed layer " + std::to_string(index + 1) + ": " + texture);
+    return true;
+}
+
+void Interface::askRemoveGroundLayer()
+{
+    World* world = str ? str->getWorld() : nullptr;
+    const size_t index = mGUI->findWidget<MyGUI::ComboBox>("tb2/select")->getIndexSelected();
+    if (!world || index == MyGUI::ITEM_NONE || index >= world->groundLayers().size() || world->groundLayers().size() <= 1)
+        return;
+    const std::string which = "layer " + std::to_string(index + 1) + " (" + world->groundLayers().at(index).texture + ")";
+    question->ask("Remove layer",
+                  "Remove " + which + " and its painting from the ground?\n"
+                  "The layers after it move up a place.\nUndo (Ctrl+Z) brings it back.",
+                  {"Remove", "Cancel"}, [this, index](size_t answer) {
+                      if (answer == 0)
+                          removeGroundLayer(index);
+                  });
 }
 
 void Interface::setStronicowanie(Ogre::Stronicowanie* s)
@@ -523,6 +588,10 @@ void Interface::refreshWindows()
 
 bool Interface::closeTopWindow()
 {
+    if (question->asking()) {
+        question->cancel();
+        return true;
+    }
     if (cp->shown()) {
         cp->close();
         return true;

@@ -26,6 +26,7 @@ class ObjectInfo;
 class LightInfo;
 class GroundDetailChoice;
 class GroundLayersPanel;
+class QuestionWindow;
 
 // The editor's main GUI controller: connects the widgets of the loaded layouts (menu bar, tool
 // window, status labels) to editor actions: mode choice, brush settings, layer choice, page
@@ -43,6 +44,14 @@ public:
     // Layer `layer` (from 0) of the world's ground layers gets `texture` and `tiling`: one step of
     // the edit history; false (and nothing changed) when they are not usable.
     bool chooseGroundTexture(size_t layer, const std::string& texture, double tiling);
+    // Adds a ground layer after the last (one step of the edit history) and chooses it in the
+    // list; false (and nothing changed) when the list is full or the layer is not usable.
+    bool addGroundLayer(const std::string& texture, double tiling);
+    // Removes ground layer `index` (from 0) with its painting: one step of the edit history; false
+    // when it is the last one or there is none.
+    bool removeGroundLayer(size_t index);
+    // "Remove layer": asks whether to remove the layer chosen in the list, and does on "Remove".
+    void askRemoveGroundLayer();
     void setPlayer(Ogre::Player* p);
     // Lays the menu bar and the frame-rate label out for a view `w` pixels wide: at start-up and
     // after every resize, before or after MyGUI is told the new size.
@@ -75,8 +84,9 @@ public:
     // dropped and its property window hidden; the open windows show the result.
     void undo();
     void redo();
-    // Escape: closes the colour panel (as Cancel does), else the property window shown last, else
-    // the message window. False when none of them was open.
+    // Escape: closes an open question (as its last answer does), else the colour panel (as Cancel
+    // does), else the property window shown last, else the message window. False when none of
+    // them was open.
     bool closeTopWindow();
     // After an undo or redo, or a move of the selection: the open windows show the scene as it is now.
     void refreshWindows();
@@ -114,6 +124,8 @@ public:
     GroundDetailChoice* detail;
     // The Texture sheet's choice of the chosen layer's image and tiling.
     GroundLayersPanel* layerPanel = nullptr;
+    // Questions before actions that need a yes first.
+    QuestionWindow* question = nullptr;
     WorldSave* worldSave = nullptr;
     // Where the message window stands in the layout.
     MyGUI::IntPoint messageHome;

@@ -2,12 +2,15 @@
 
 #include "LayersTextures.h"
 #include "Terrain.h"
+#include "SafeFile.h"
 #include "WorldFile.h"
 
 #include <OgreException.h>
 #include <OgreResourceGroupManager.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 const long World::MIN_SIDE;
@@ -27,6 +30,8 @@ void World::loadGroundLayers(const std::string& path)
 {
     ground = GroundLayers::load(path);
     loadedGround = ground;
+    if (ground.size() > SLOTS_PER_IMAGE)
+        makeMoreLayers();
 }
 
 void World::setGroundLayers(const GroundLayers& layers)
@@ -153,6 +158,8 @@ void World::load(const std::string& heightsName, const std::string& layersName, 
     loadHeights(heightsName, w, h);
     layerMap = std::move(layers);
     loadMoreLayers(moreLayersName);
+    if (ground.size() > SLOTS_PER_IMAGE)
+        makeMoreLayers();
 }
 
 void World::loadMoreLayers(const std::string& name)
@@ -160,15 +167,24 @@ void World::loadMoreLayers(const std::string& name)
     problems.clear();
     moreLayerMap.reset();
     moreLayersRead = false;
-    if (name.empty() || !Ogre::ResourceGroupManager::getSingleton().resourceExists("General", name))
-        return;
-    const std::string where = WorldFile::locate(name, "General");
+    // Read from the world's own folder by its path: the engine's index of the folder may
+    // predate the file (a save made it while the editor ran).
+    const std::string path = name.empty() ? std::string() : WorldFile::savePath(name, "General");
+    if (path.empty() || !SafeFile::exists(path))
+        return; // a world of four layers or fewer has none
     const std::string kept = "; layers 5 to 8 have no weight now, and a save that writes the image anew "
                              "keeps this file aside as " + name + ".damaged-<date>";
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (!file.good() && !file.eof()) {
+        problems.push_back(path + ": cannot be read" + kept);
+        return;
+    }
     try {
-        std::unique_ptr<LayersTextures> more(new LayersTextures(name));
+        std::unique_ptr<LayersTextures> more(new LayersTextures(name, 1, 1));
+        more->load(bytes);
         if (more->map.getWidth() != layerMap->map.getWidth() || more->map.getHeight() != layerMap->map.getHeight()) {
-            problems.push_back(where + ": it is " + std::to_string(more->map.getWidth()) + " x " +
+            problems.push_back(path + ": it is " + std::to_string(more->map.getWidth()) + " x " +
                                std::to_string(more->map.getHeight()) + " pixels, not the world's " +
                                std::to_string(width()) + " x " + std::to_string(height()) + kept);
             return;
@@ -176,7 +192,7 @@ void World::loadMoreLayers(const std::string& name)
         moreLayerMap = std::move(more);
         moreLayersRead = true;
     } catch (const Ogre::Exception& e) {
-        problems.push_back(e.getDescription() + kept);
+        problems.push_back(path + ": " + e.getDescription() + kept);
     }
 }
 

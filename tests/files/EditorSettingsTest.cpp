@@ -221,7 +221,7 @@ TEST_F(EditorSettingsTest, EachNewSettingTakesItsAllowedValuesAndKeepsTheDefault
         {"brush_strength", "-51", false}, {"brush_strength", "2e1", false},
         {"height_tool", "smooth", true},  {"height_tool", "flatten", true},    {"height_tool", "Raise", false},
         {"height_tool", "lower", false},
-        {"paint_layer", "3", true},       {"paint_layer", "0", false},         {"paint_layer", "4", false},
+        {"paint_layer", "8", true},       {"paint_layer", "0", false},         {"paint_layer", "9", false},
         {"paint_layer", "one", false},
         {"camera", "classic", true},      {"camera", "orbit", false},          {"camera", "", false},
     };
@@ -229,7 +229,7 @@ TEST_F(EditorSettingsTest, EachNewSettingTakesItsAllowedValuesAndKeepsTheDefault
     const std::pair<std::string, std::string> allowedText[] = {{"brush_size", "0 to 30"},
                                                                {"brush_strength", "-50 to 50"},
                                                                {"height_tool", "raise, smooth or flatten"},
-                                                               {"paint_layer", "1, 2 or 3"},
+                                                               {"paint_layer", "1 to 8"},
                                                                {"camera", "viewport or classic"}};
     const std::string defaults = EditorSettings().text();
     for (const Case& c : cases) {
