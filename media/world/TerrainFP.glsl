@@ -73,11 +73,18 @@ vec3 ground(sampler2D t, vec2 uv, float perUnit)
 }
 
 #if LAYERS > 3
+// The side the slope faces most (x or z): eight layers take their side projection from it alone,
+// one read a layer instead of two, so that eight layers cost about what three do.
+vec2 mainSide;
+
 // Layer texture `t` repeated `times` across the page, as the texture unit's scale about the
-// page's middle would place it.
+// page's middle would place it, and from the main side on steep slopes.
 vec3 layer(sampler2D t, float times)
 {
-    return ground(t, (pageUV - 0.5) * times + 0.5, times / pageSpan);
+    vec3 top = texture2D(t, (pageUV - 0.5) * times + 0.5).rgb;
+    if (side <= 0.0)
+        return top;
+    return mix(top, texture2D(t, mainSide * (times / pageSpan)).rgb, side);
 }
 #endif
 
@@ -93,6 +100,7 @@ void main()
     alongZ = vec2(worldPosition.x, -worldPosition.y);
 
 #if LAYERS > 3
+    mainSide = facing.x > facing.y ? alongX : alongZ;
     vec4 weights = texture2D(alpha, alphaUV);
     vec3 layer1 = layer(texture0, tiling.x);
     vec3 layer2 = layer(texture1, tiling.y);

@@ -13,6 +13,7 @@
 #include "LayersTextures.h"
 #include "QuestionWindow.h"
 #include "Stronicowanie.h"
+#include "Terrain.h"
 #include "World.h"
 
 #include <MyGUI.h>
@@ -247,7 +248,7 @@ float contrast(const Ogre::Image& shot, size_t x0, size_t y0, size_t w, size_t h
     return float(std::sqrt(std::max(0.0, squares / n - mean * mean)));
 }
 
-TEST_F(EightLayerPictureTest, LayerSevenShowsWhereItIsPainted)
+TEST_F(EightLayerPictureTest, LayerSevenShowsWhereItIsPaintedAndFromTheSideOnACliff)
 {
     // A checkerboard for layer 7; the west half of the map all layer 7, the east half layer 3.
     fs::create_directories("Media/textures");
@@ -281,6 +282,31 @@ TEST_F(EightLayerPictureTest, LayerSevenShowsWhereItIsPainted)
     app_->mWindow->copyContentsToMemory(shot.getPixelBox(), Ogre::RenderTarget::FB_AUTO);
     EXPECT_GT(contrast(shot, 300, 420, 160, 200), 0.25f) << "the checkerboard on layer 7's ground";
     EXPECT_LT(contrast(shot, 580, 420, 160, 200), 0.15f) << "no checkerboard on layer 3's ground";
+
+    // A wall 1,500 units high along x = 420 (column 521) on layer 7's ground shows the
+    // checkerboard's rows from the side, not streaks down it.
+    ::Terrain* heights = world.terrain();
+    for (long y = 0; y < heights->h; ++y)
+        for (long x = 0; x < heights->w; ++x) {
+            heights->setPixel(x, y, x > 520 ? 1500 : 0);
+            const size_t at = (size_t(y) * first.getWidth() + size_t(x)) * 4;
+            std::memset(first.getData() + at, 0, 4);
+            std::memset(second.getData() + at, 0, 4);
+            second.getData()[at + 2] = 255;
+        }
+    world.changedAll(World::HEIGHTS);
+    world.changedAll(World::LAYERS);
+    ASSERT_TRUE(app_->inter->chooseGroundTexture(6, "textures/checker.ppm", 10));
+    lookFrom(Ogre::Vector3(-300, 700, 0), Ogre::Vector3(420, 700, 0));
+    Ogre::Root::getSingleton().renderOneFrame();
+    app_->mWindow->copyContentsToMemory(shot.getPixelBox(), Ogre::RenderTarget::FB_AUTO);
+    double change = 0;
+    for (size_t y = 300; y < 500; ++y)
+        for (size_t x = 420; x < 620; ++x) {
+            const Ogre::ColourValue a = shot.getColourAt(x, y, 0), b = shot.getColourAt(x, y + 6, 0);
+            change += std::abs((a.r + a.g + a.b) - (b.r + b.g + b.b)) / 3;
+        }
+    EXPECT_GT(change / (200 * 200), 0.15) << "the wall shows the checkerboard's rows";
 }
 
 } // namespace
