@@ -20,8 +20,9 @@ fi
 cmake --build "$out/build"
 [ "$minutes" -gt 0 ] || exit 0
 
-# Seeds: a first byte choosing the loader (0 scene, 1 template, 2 heightmap, 3 layer image, 248 to
-# 251 the ground layers' file, 252 and above a world of its own size), then a file of that kind.
+# Seeds: a first byte choosing the loader (0 scene, 1 template, 2 heightmap, 3 layer image, 244 to
+# 247 the second layer image of a 60 x 60 world of eight layers, 248 to 251 the ground layers'
+# file, 252 and above a world of its own size), then a file of that kind.
 mkdir -p "$out/corpus" "$out/crashes"
 seed() { { printf "$1"; cat; } > "$out/corpus/seed-$2"; }
 for f in "$src_dir"/fuzz/seeds/*.xml "$src_dir"/media/seed/scene.xml; do seed '\x00' "$(basename "$f")" < "$f"; done
@@ -32,6 +33,8 @@ convert -size 12x10 gradient:red-blue png:- | seed '\x03' rgb.png
 { printf '\x0b\x00\x17\x00'; head -c 8906 "$build_dir/media/seed/mapa.bin"; } | seed '\xfc' world
 convert -size 9x7 gradient: -depth 16 png:- | seed '\x03' grey16.png
 convert -size 8x8 xc:green -alpha set -channel A -evaluate set 50% png:- | seed '\x03' rgba.png
+convert -size 60x60 gradient:red-blue -alpha set -channel A -evaluate set 25% png32:- | seed '\xf4' terrain2.png
+convert -size 30x60 xc:blue -alpha set png32:- | seed '\xf4' terrain2-small.png
 printf '# layers\nlayer = Dirt.jpg 5\nlayer=textures/rock.png 2.5\nlayer = grass_1024.jpg\nlayer = a b.png 7\n' | seed '\xf8' layers.cfg
 cp -n "$src_dir"/tests/dotxml/regressions/* "$out/corpus/" 2>/dev/null || true
 echo "Fuzzing the world-file loaders for $minutes minute(s); corpus $out/corpus, crashes $out/crashes"
