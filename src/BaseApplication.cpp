@@ -21,6 +21,10 @@
 #include "SdkCameraMan.h"
 #include "Stronicowanie.h"
 #include "ViewReach.h"
+#include "WindowTitle.h"
+#include "WorldFolders.h"
+#include "WorldMenu.h"
+#include "RecentWorlds.h"
 #include "ViewportCamera.h"
 #include "World.h"
 #include "WorldFile.h"
@@ -30,8 +34,12 @@
 #include <MyGUI.h>
 #include <MyGUI_OgrePlatform.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace Ogre {
 
@@ -63,6 +71,8 @@ BaseApplication::~BaseApplication()
     delete mWorldSave;
     delete mAutosaver;
     delete mRecover;
+    delete mTitle;
+    delete mWorldMenu;
     delete mCameraMan;
     mCameraMan = nullptr;
     if (mGUI) {
@@ -85,8 +95,8 @@ BaseApplication::~BaseApplication()
 
 void BaseApplication::go()
 {
-    mResourcesCfg = "resources.cfg";
-    mPluginsCfg = "plugins.cfg";
+    mResourcesCfg = mFolders.resourcesFile();
+    mPluginsCfg = mFolders.pluginsFile();
     if (!setup())
         return;
     mRoot->startRendering();
@@ -96,7 +106,7 @@ void BaseApplication::go()
 
 bool BaseApplication::setup()
 {
-    mRoot = new Root(mPluginsCfg, "ogre.cfg", "Ogre.log");
+    mRoot = new Root(mPluginsCfg, mFolders.renderSettingsFile(), mFolders.engineLog());
     setupResources();
     if (!configure())
         return false;
@@ -109,8 +119,8 @@ bool BaseApplication::setup()
     // A save that a kill interrupted between its files is completed before anything is read.
     mInterruptedSave = WorldSave::finishInterrupted();
     // An autosave of unsaved edits is offered before the world is loaded.
-    mSettings = EditorSettings::load(EditorSettings::FILE_NAME);
-    mAutosaver = Autosaver::fromSettings(EditorSettings::FILE_NAME);
+    mSettings = EditorSettings::load(mFolders.editorSettingsFile());
+    mAutosaver = Autosaver::fromSettings(mFolders.editorSettingsFile());
     mRecover = new ::Gui::RecoverWindow(mGUI);
     if (!mRecover->offer(*mAutosaver, mRoot, mWindow, mMouse, mKeyboard))
         return false;
@@ -135,6 +145,9 @@ bool BaseApplication::configure()
             return false;
     }
     mWindow = mRoot->initialise(true, "OGRE Render Window", "");
+    // The engine's name for the window stays; the desktop shows the world's.
+    mTitle = new WindowTitle(mWindow);
+    mTitle->show(mFolders.worldName(), false);
     return true;
 }
 
@@ -261,7 +274,7 @@ void BaseApplication::createMyGUI()
                     "Cannot locate the GUI configuration 'MyGUI_Core.xml' in resource group 'General'",
                     "BaseApplication::createMyGUI");
     mPlatform = new MyGUI::OgrePlatform();
-    mPlatform->initialise(mWindow, mSceneMgr, "General", "MyGUI.log");
+    mPlatform->initialise(mWindow, mSceneMgr, "General", mFolders.guiLog());
     mGUI = new MyGUI::Gui();
     mGUI->initialise("MyGUI_Core.xml");
 
@@ -354,6 +367,33 @@ void BaseApplication::createFrameListener()
     inter->setBrushTool(mBrush);
     inter->setWorldSave(mWorldSave);
     inter->clickMenu(mGUI->findWidget<MyGUI::Button>("button4"));
+    ::Gui::WorldMenu::Actions worlds;
+    worlds.unsaved = [this] { return getDataConnector()->history->unsaved(); };
+    worlds.save = [this] {
+        inter->tb1SaveToFile(nullptr);
+        return !getDataConnector()->history->unsaved();
+    };
+    // Discarded edits leave no autosave behind to be offered again.
+    worlds.discard = [this] {
+        if (mAutosaver)
+            mAutosaver->savedByUser();
+    };
+    worlds.open = [this](const std::string& folder) { goToWorld(folder); };
+    worlds.saveAs = [this](const std::string& folder) { return saveWorldAs(folder); };
+    worlds.make = [](const ::Gui::NewWorldWindow::Request& r) {
+        return WorldFolders::make(WorldFolders::toolPath(), r.folder, r.width, r.height, r.ground);
+    };
+    worlds.recent = [] { return RecentWorlds::load(RecentWorlds::userFile()); };
+    mWorldMenu = new ::Gui::WorldMenu(mGUI, inter->question, worlds, mFolders.world);
+    // The title's '*' follows every edit, undo, redo, save and recovery.
+    EditHistory* history = getDataConnector()->history;
+    std::function<void()> menuButtons = history->onChange;
+    history->onChange = [this, menuButtons] {
+        if (menuButtons)
+            menuButtons();
+        updateTitle();
+    };
+    updateTitle();
     if (mAutosaver) {
         inter->onSaved = [this] { mAutosaver->savedByUser(); };
         mRecover->follow(*mAutosaver);
@@ -418,14 +458,64 @@ void BaseApplication::windowResized(RenderWindow* rw)
         inter->setWindowWidth(width);
 }
 
+void BaseApplication::goToWorld(const std::string& folder)
+{
+    // A world of a build keeps its render settings beside it: the next one starts with these.
+    if (!mFolders.installed)
+        WorldFolders::carrySettings(mFolders.world, folder);
+    mNextWorld = folder;
+    mQuitAnyway = true;
+    mShutDown = true;
+}
+
+std::string BaseApplication::saveWorldAs(const std::string& folder)
+{
+    std::error_code error;
+    const std::string target = std::filesystem::absolute(folder, error).lexically_normal().string();
+    const bool existed = std::filesystem::exists(target, error);
+    const std::string why = WorldFolders::prepareCopy(mFolders.world, target, !mFolders.installed);
+    if (!why.empty())
+        return why;
+    mObjects->endDrag();
+    mBrush->endDrag();
+    // The world's Media/ is found relative to its folder: in the new one the save writes there.
+    if (::chdir(target.c_str()) != 0)
+        return target + ": cannot go there (" + std::strerror(errno) + ")";
+    inter->tb1SaveToFile(nullptr);
+    if (getDataConnector()->history->unsaved()) {
+        // The save said why; the world stays in its own folder.
+        if (::chdir(mFolders.world.c_str()) != 0)
+            logProgress("Save as: cannot go back to " + mFolders.world);
+        if (!existed)
+            std::filesystem::remove_all(target, error);
+        return "The world could not be saved there.";
+    }
+    logProgress("World: saved as " + target + "; the editor goes on there");
+    mFolders.world = target;
+    if (!mFolders.installed)
+        mFolders.settings = target;
+    mWorldMenu->setWorld(target);
+    RecentWorlds::add(RecentWorlds::userFile(), target);
+    updateTitle();
+    inter->showStatus("Saved as " + target);
+    return std::string();
+}
+
+void BaseApplication::updateTitle()
+{
+    const EditHistory* history = getDataConnector()->history;
+    if (mTitle)
+        mTitle->show(mFolders.worldName(), history && history->unsaved());
+}
+
 void BaseApplication::keepSettings()
 {
     if (!inter)
         return;
     inter->keepBrushSettings(mSettings);
     std::string error;
-    if (!EditorSettings::store(EditorSettings::FILE_NAME, mSettings, &error))
-        logProgress("Settings: the brush could not be kept in " + String(EditorSettings::FILE_NAME) + ": " + error);
+    if (!EditorSettings::store(mFolders.editorSettingsFile(), mSettings, &error))
+        logProgress("Settings: the brush could not be kept in " + mFolders.editorSettingsFile() + ": " + error);
 }
 
 void BaseApplication::windowClosed(RenderWindow* rw)
@@ -566,6 +656,15 @@ bool BaseApplication::keyPressed(const OIS::KeyEvent& arg)
         mCamera->setPolygonMode(next);
         break;
     }
+    case OIS::KC_S:
+        // Ctrl+S saves, as "Save map and scene" does; S alone moves the camera.
+        if (mKeyboard->isKeyDown(OIS::KC_LCONTROL) || mKeyboard->isKeyDown(OIS::KC_RCONTROL)) {
+            mObjects->endDrag();
+            mBrush->endDrag();
+            inter->tb1SaveToFile(nullptr);
+            return true;
+        }
+        break;
     case OIS::KC_SYSRQ:
         mWindow->writeContentsToTimestampedFile("screenshot", ".jpg");
         break;

@@ -3,6 +3,7 @@
 #include "EditorSettings.h"
 #include "FileBatch.h"
 #include "MouseActions.h"
+#include "ProgramFolders.h"
 
 #include <Bites/OgreWindowEventUtilities.h>
 #include <Ogre.h>
@@ -26,10 +27,12 @@ class DesktopMouseFactory;
 namespace Gui {
 class Interface;
 class RecoverWindow;
+class WorldMenu;
 }
 class Autosaver;
 class ViewportCamera;
 class ViewReach;
+class WindowTitle;
 class World;
 class WorldSave;
 
@@ -83,6 +86,19 @@ public:
 
     // Show the rendering settings dialog even when ogre.cfg holds a choice (--render-settings).
     bool mAskRenderSettings = false;
+    // The world folder and where the settings and logs go (the current folder by default).
+    ProgramFolders mFolders;
+    // Set when the user chose another world: the editor quits and starts again on it.
+    std::string mNextWorld;
+    // The window's title follows the world's name and whether its edits are saved.
+    void updateTitle();
+    // "Open world..." and "New world...": the editor quits (the edits saved or discarded already)
+    // and starts again on `folder`.
+    void goToWorld(const std::string& folder);
+    // "Save as...": the whole world into `folder`, where the editor goes on; "" or what failed
+    // (the world stays where it was).
+    std::string saveWorldAs(const std::string& folder);
+    ::Gui::WorldMenu* mWorldMenu = nullptr;
     // Writes the brush back into editor.cfg, for the next start (on quitting).
     void keepSettings();
 
@@ -127,6 +143,7 @@ public:
 protected:
     // Makes the input system's mouse; owned, kept until the input system goes.
     DesktopMouseFactory* mMouseFactory;
+    ::WindowTitle* mTitle = nullptr;
 
 public:
     // The world's data, made once at start-up and kept, like the page manager, until the process ends.

@@ -1,10 +1,16 @@
+#include "ProgramFolders.h"
+#include "RecentWorlds.h"
 #include "TutorialApplication.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <spawn.h>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -54,28 +60,76 @@ void reportFatal(const std::string& description)
     showWindow(description);
 }
 
+const char* const USAGE =
+    "usage: world-editor [--render-settings] [WORLD_DIR]\n"
+    "       world-editor --help | --version\n"
+    "\n"
+    "Opens the world in WORLD_DIR: a folder holding Media/ with the heightmap (mapa.bin), the\n"
+    "layer images (terrain.png, terrain2.png for layers 5-8), the ground layers (layers.cfg) and\n"
+    "the scene (scene.xml). Saves write there, keeping each file replaced as <name>.bak.\n"
+    "\n"
+    "  --render-settings  show the rendering settings dialog (it comes by itself on a first start)\n"
+    "  --help             print this and exit\n"
+    "  --version          print the version and exit\n"
+    "\n"
+    "Run from its build folder, the editor keeps its render settings (ogre.cfg), editor.cfg and\n"
+    "logs (Ogre.log, MyGUI.log) in the world folder, and opens the current folder without\n"
+    "WORLD_DIR. Installed, they go to $XDG_CONFIG_HOME/world-editor/ (ogre.cfg, editor.cfg) and\n"
+    "$XDG_STATE_HOME/world-editor/ (logs), and without WORLD_DIR it opens\n"
+    "$XDG_DATA_HOME/world-editor/worlds/default. Autosaves go to Media/.autosave/ in the world,\n"
+    "or to $XDG_STATE_HOME/world-editor/autosave/ when Media/ cannot be written. Recent worlds\n"
+    "are kept in $XDG_CONFIG_HOME/world-editor/recent-worlds.\n";
+
+// A malformed command line: one line on standard error, status 2, no window.
+int usageError(const std::string& what)
+{
+    std::cerr << "world-editor: " << what << " (world-editor --help for the usage)" << std::endl;
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     bool askRenderSettings = false;
+    std::string world;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--render-settings") {
-            askRenderSettings = true;
-        } else {
-            std::cerr << "editor: unknown argument \"" << arg << "\"\nusage: editor [--render-settings]\n"
-                      << "  --render-settings  show the rendering settings dialog (it comes by itself on a first start)"
-                      << std::endl;
-            return 2;
+        if (arg == "--help" || arg == "-h") {
+            std::cout << USAGE;
+            return 0;
         }
+        if (arg == "--version") {
+            std::cout << "world-editor " << EDITOR_VERSION << std::endl;
+            return 0;
+        }
+        if (arg == "--render-settings")
+            askRenderSettings = true;
+        else if (arg.size() > 1 && arg[0] == '-')
+            return usageError("unknown option \"" + arg + "\"");
+        else if (!world.empty())
+            return usageError("one world folder at a time (\"" + world + "\" and \"" + arg + "\")");
+        else
+            world = arg;
     }
+    ProgramFolders folders;
+    std::string problem;
+    if (!ProgramFolders::find(world, folders, problem))
+        return usageError(problem);
+    if (::chdir(folders.world.c_str()) != 0)
+        return usageError(folders.world + ": cannot open the folder (" + std::strerror(errno) + ")");
+    // "Open world..." offers it among the recent ones from now on.
+    RecentWorlds::add(RecentWorlds::userFile(), folders.world);
     int status = 0;
+    std::string next;
     {
         TutorialApplication app;
         app.mAskRenderSettings = askRenderSettings;
+        app.mFolders = folders;
         try {
+            folders.writeEngineFiles();
             app.go();
+            next = app.mNextWorld;
         } catch (const Ogre::Exception& e) {
             reportFatal(e.getFullDescription());
             status = 1;
@@ -84,6 +138,13 @@ int main(int argc, char** argv)
             reportFatal(e.what());
             status = 1;
         }
+    }
+    if (status == 0 && !next.empty()) {
+        // Another world was chosen: the editor starts again on it, as from the command line.
+        std::vector<char*> again = {argv[0], const_cast<char*>(next.c_str()), nullptr};
+        ::execv("/proc/self/exe", again.data());
+        std::cerr << "world-editor: cannot start again on " << next << " (" << std::strerror(errno) << ")" << std::endl;
+        return 1;
     }
     return status;
 }

@@ -19,7 +19,7 @@ void logDrop(const EditAction& action, std::size_t limit)
 } // namespace
 
 EditHistory::EditHistory(std::size_t limitBytes)
-    : done(0), total(0), limitBytes(limitBytes), changes(0), savedRevision(0)
+    : done(0), total(0), limitBytes(limitBytes), changes(0), savedDone(0), savedTop(nullptr), savedKnown(true)
 {
 }
 
@@ -83,23 +83,44 @@ std::size_t EditHistory::limit() const { return limitBytes; }
 
 void EditHistory::clear()
 {
+    const bool wasSaved = !unsaved();
     while (!entries.empty())
         entries.pop_back();
     done = 0;
     total = 0;
+    // The world stays as it was: saved when it was.
+    savedKnown = wasSaved;
+    savedDone = 0;
+    savedTop = nullptr;
     changed();
 }
 
 std::uint64_t EditHistory::revision() const { return changes; }
 
-void EditHistory::markSaved() { savedRevision = changes; }
+void EditHistory::markSaved()
+{
+    savedKnown = true;
+    savedDone = done;
+    savedTop = done > 0 ? entries[done - 1].get() : nullptr;
+    changed();
+}
 
-void EditHistory::markUnsaved() { savedRevision = UNSAVED; }
+void EditHistory::markUnsaved()
+{
+    savedKnown = false;
+    changed();
+}
 
-bool EditHistory::unsaved() const { return savedRevision != changes; }
+bool EditHistory::unsaved() const
+{
+    return !savedKnown || done != savedDone || (done > 0 ? entries[done - 1].get() : nullptr) != savedTop;
+}
 
 void EditHistory::dropRedo()
 {
+    // A saved state among the undone entries can no longer be reached.
+    if (savedKnown && savedDone > done)
+        savedKnown = false;
     while (entries.size() > done) {
         total -= entries.back()->bytes();
         entries.pop_back();
@@ -114,6 +135,13 @@ void EditHistory::enforceLimit()
         total -= entries.front()->bytes();
         entries.pop_front();
         --done;
+        // The state before the oldest entry can no longer be reached.
+        if (savedKnown && savedDone == 0) {
+            savedKnown = false;
+        } else if (savedKnown && --savedDone == 0) {
+            // The saved state is the one the history now starts from.
+            savedTop = nullptr;
+        }
     }
 }
 

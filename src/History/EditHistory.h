@@ -41,12 +41,14 @@ public:
     // that a copy of the world can tell whether it is still current.
     std::uint64_t revision() const;
     // The world as it is now is on disk (a save succeeded) / is not (it came from elsewhere, for
-    // example a recovered autosave). Undoing back to the saved state still counts as unsaved.
+    // example a recovered autosave). Undoing or redoing back to the saved state makes the world
+    // saved again, while the history still reaches that state.
     void markSaved();
     void markUnsaved();
     bool unsaved() const;
 
-    // Called after every change of what can be undone or redone (menu buttons follow it).
+    // Called after every change of what can be undone or redone, and of whether the world is
+    // saved (menu buttons and the window's title follow it).
     std::function<void()> onChange;
 
 private:
@@ -60,7 +62,9 @@ private:
     std::size_t total;
     std::size_t limitBytes;
     std::uint64_t changes;
-    // The revision that is on disk; UNSAVED when none is.
-    std::uint64_t savedRevision;
-    static const std::uint64_t UNSAVED = ~std::uint64_t(0);
+    // The saved state: the number of entries applied and the last of them (null for none);
+    // savedKnown is false when no state the history reaches is on disk.
+    std::size_t savedDone;
+    const EditAction* savedTop;
+    bool savedKnown;
 };

@@ -30,8 +30,11 @@ fail() {
 }
 
 bash "$SOURCE_DIR/scripts/prepare-world.sh" "$BUILD_DIR" "$WORLD" || fail "could not prepare $WORLD"
-# The user's own folders (the autosave's fallback) stay inside the test's folder.
-export XDG_STATE_HOME=$WORLD/state
+# The user's own folders (the autosave's fallback, the recent worlds) stay inside the test's folder.
+export XDG_STATE_HOME=$WORLD/state XDG_CONFIG_HOME=$WORLD/config XDG_DATA_HOME=$WORLD/data
+# The editor window's title: "<world> - World Editor", with a '*' in front while edits are unsaved.
+EDITOR_TITLE='\*?.* - World Editor'
+
 
 start_editor() {
     "$XCLOSE" --intern || fail "no X server on DISPLAY=${DISPLAY:-}"
@@ -85,7 +88,7 @@ wait_ready() {
 open_editor() {
     start_editor
     answer_dialog Accept
-    window=$(wait_window "OGRE Render Window" 60) || fail "no render window after Accept"
+    window=$(wait_window "$EDITOR_TITLE" 60) || fail "no render window after Accept"
     # Keys go to the window with the input focus: a desktop's window manager gives it to the new
     # window; on the bare X server of the tests this does.
     xdotool windowfocus --sync "$window" 2>/dev/null || true

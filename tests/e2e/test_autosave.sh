@@ -42,7 +42,7 @@ open_to_question() {
     brush_at_zero
     start_editor
     answer_dialog Accept
-    window=$(wait_window "OGRE Render Window" 60) || fail "no render window after Accept"
+    window=$(wait_window "$EDITOR_TITLE" 60) || fail "no render window after Accept"
     for _ in $(seq 300); do
         grep -q "Autosave: offering" "$WORLD/Ogre.log" 2>/dev/null && break
         kill -0 "$EDITOR_PID" 2>/dev/null || fail "the editor ended during start-up"

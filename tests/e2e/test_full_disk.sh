@@ -27,7 +27,7 @@ if [ -n "${EDITOR_LIMIT:-}" ]; then
     (cd "$WORLD" && trap '' XFSZ && ulimit -f "$EDITOR_LIMIT" && exec "$EDITOR" >"$WORLD/stdout.txt" 2>"$WORLD/stderr.txt") &
     EDITOR_PID=$!
     answer_dialog Accept
-    window=$(wait_window "OGRE Render Window" 60) || fail "no render window"
+    window=$(wait_window "$EDITOR_TITLE" 60) || fail "no render window"
     xdotool windowfocus --sync "$window" 2>/dev/null || true
     wait_ready 120 1
 else

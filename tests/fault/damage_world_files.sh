@@ -112,7 +112,7 @@ for i in $(seq "$CASES"); do
             xdotool search --name '^World editor: start-up failed$' 2>/dev/null | while read -r w; do xdotool windowkill "$w" 2>/dev/null; done
             refused=$((refused + 1)); result=refused ;;
         open)
-            window=$(wait_window "OGRE Render Window" 10) || fail "case $i: no render window"
+            window=$(wait_window "$EDITOR_TITLE" 10) || fail "case $i: no render window"
             sleep 1
             told=no
             grep -q "Message shown: Scene file damaged" "$WORLD/Ogre.log" && told=yes

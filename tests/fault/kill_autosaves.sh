@@ -77,7 +77,7 @@ open_world() {
     brush_at_zero
     start_editor
     answer_dialog Accept
-    WINDOW=$(wait_window "OGRE Render Window" 60) || fail "the editor did not open a window"
+    WINDOW=$(wait_window "$EDITOR_TITLE" 60) || fail "the editor did not open a window"
     window=$WINDOW
     for _ in $(seq 600); do
         grep -q "^Walk" "$WORLD/stdout.txt" 2>/dev/null && break

@@ -50,7 +50,7 @@ log() { echo "[$(date +%T)] $*"; }
 open_world() {
     start_editor
     answer_dialog Accept
-    WINDOW=$(wait_window "OGRE Render Window" 60) || fail "the editor did not open the world (no render window)"
+    WINDOW=$(wait_window "$EDITOR_TITLE" 60) || fail "the editor did not open the world (no render window)"
     for _ in $(seq 300); do
         grep -q "^Walk" "$WORLD/stdout.txt" 2>/dev/null && break
         kill -0 "$EDITOR_PID" 2>/dev/null || fail "the editor ended while opening the world"

@@ -40,6 +40,56 @@ std::unique_ptr<EditAction> journal(const std::string& name, std::vector<std::st
 
 } // namespace
 
+TEST(EditHistory, BackAtTheSavedStateTheWorldIsSavedAgain)
+{
+    // Each step and whether the world is unsaved after it.
+    std::vector<std::string> log;
+    EditHistory history(250);
+    EXPECT_FALSE(history.unsaved()) << "a world just opened";
+    history.record(journal("a", &log));
+    EXPECT_TRUE(history.unsaved());
+    history.markSaved();
+    EXPECT_FALSE(history.unsaved());
+    history.record(journal("b", &log));
+    EXPECT_TRUE(history.unsaved());
+    history.undo();
+    EXPECT_FALSE(history.unsaved()) << "undone back to the save";
+    history.undo();
+    EXPECT_TRUE(history.unsaved()) << "undone past the save";
+    history.redo();
+    EXPECT_FALSE(history.unsaved()) << "redone up to the save";
+    history.redo();
+    EXPECT_TRUE(history.unsaved());
+
+    // Saved with "b" undone, then a new edit instead: the saved state is gone for good.
+    history.undo();
+    history.markSaved();
+    history.undo();
+    history.record(journal("c", &log));
+    history.undo();
+    EXPECT_TRUE(history.unsaved()) << "the state saved was dropped with the redo";
+
+    // The oldest entries dropped by the bound: a saved state before them cannot come back.
+    EditHistory bounded(250);
+    bounded.markSaved();
+    bounded.record(journal("x", &log));
+    bounded.record(journal("y", &log));
+    bounded.record(journal("z", &log)); // drops x
+    bounded.undo();
+    bounded.undo();
+    EXPECT_TRUE(bounded.unsaved()) << "the saved state lay before the dropped entry";
+    bounded.redo();
+    bounded.markSaved();
+    bounded.record(journal("w", &log));
+    bounded.record(journal("v", &log)); // drops y: the saved state (after y) is where the history starts
+    bounded.undo();
+    bounded.undo();
+    EXPECT_FALSE(bounded.unsaved());
+    // A recovered world is unsaved whatever the history does.
+    bounded.markUnsaved();
+    EXPECT_TRUE(bounded.unsaved());
+}
+
 TEST(EditHistory, UndoAndRedoInOrderAndNewActionDropsRedo)
 {
     std::vector<std::string> log;

@@ -283,7 +283,7 @@ log "soak run: $MINUTES minutes, seed $SEED, world $WORLD, display $DISPLAY"
 brush_at_zero
 start_editor
 answer_dialog Accept
-WINDOW=$(wait_window "OGRE Render Window" 120) || fail "no render window"
+WINDOW=$(wait_window "$EDITOR_TITLE" 120) || fail "no render window"
 # Keys go to the focused window (a desktop's window manager would focus the new window).
 xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
 wait_ready 300
@@ -363,7 +363,7 @@ for f in stdout.txt stderr.txt Ogre.log; do cp "$WORLD/$f" "$OUT/first-$f"; done
 brush_at_zero
 start_editor
 answer_dialog Accept
-WINDOW=$(wait_window "OGRE Render Window" 120) || fail "the saved world did not open (no render window)"
+WINDOW=$(wait_window "$EDITOR_TITLE" 120) || fail "the saved world did not open (no render window)"
 wait_ready 300
 sleep 3
 alive || fail "the editor ended right after opening the saved world"

@@ -396,11 +396,15 @@ int importHeight(const Options& options)
     return 0;
 }
 
-// The scene every new world starts with, from the project's media.
+// The scene every new world starts with: the installed media's beside the tool
+// (PREFIX/bin/../share/world-editor/media/seed), else the project's it was built from.
 std::string defaultScene()
 {
-    const fs::path path = WORLDTOOL_DEFAULT_SCENE;
     std::error_code error;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+    fs::path path = exe.parent_path().parent_path() / "share" / "world-editor" / "media" / "seed" / "scene.xml";
+    if (error || !fs::is_regular_file(path, error))
+        path = WORLDTOOL_DEFAULT_SCENE;
     if (!fs::is_regular_file(path, error))
         throw Problem(path.string() + ": the default scene for new worlds is not there (worldtool takes it "
                                       "from the project it was built from)");
