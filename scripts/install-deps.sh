@@ -8,7 +8,7 @@ packages=(cmake ninja-build g++ pkg-config
           libogre-1.12-dev libsdl2-dev libois-dev libmygui-dev libtinyxml-dev
           libgl1-mesa-dri fonts-dejavu-core imagemagick libx11-dev libpng-dev)
 if [ "${1:-}" = "test" ]; then
-  packages+=(libgtest-dev xvfb xauth xdotool x11-utils)
+  packages+=(libgtest-dev xvfb xauth xdotool x11-utils desktop-file-utils)
 fi
 # The fuzzer (scripts/fuzz.sh) only: clang with libFuzzer.
 if [ "${1:-}" = "fuzz" ]; then
