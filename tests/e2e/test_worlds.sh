@@ -49,7 +49,7 @@ stroke
 click_at "${open_world[@]}"
 type_into "${chooser_path[@]}" "$WORLD"
 click_at "${chooser_ok[@]}"
-shot=$(print_screen); cp "$shot" "$ARTIFACTS/worlds-question.jpg"
+shot "$window" worlds-question >/dev/null
 click_at "${answer_cancel[@]}"
 [ "$(title)" = "*second - World Editor" ] || fail "Cancel left the world: \"$(title)\""
 click_at "${open_world[@]}"
