@@ -4,7 +4,7 @@ const std::vector<std::string>& GuiFixture::layouts() const
 {
     static const std::vector<std::string> order = {"loading.layout", "main.layout", "menubar.layout",
                                                    "objectinfo.layout", "lightinfo.layout", "colourpanel.layout",
-                                                   "recover.layout"};
+                                                   "recover.layout", "question.layout", "worlds.layout"};
     return order;
 }
 

@@ -78,6 +78,24 @@ const WidgetRow kWidgets[] = {
     {"recover.layout", "recover/recover", "Button"},
     {"recover.layout", "recover/discard", "Button"},
     {"recover.layout", "autosave/notice", "TextBox"},
+    {"question.layout", "question", "Window"},
+    {"question.layout", "question/text", "TextBox"},
+    {"question.layout", "question/answer1", "Button"},
+    {"question.layout", "question/answer3", "Button"},
+    {"worlds.layout", "folders", "Window"},
+    {"worlds.layout", "folders/path", "EditBox"},
+    {"worlds.layout", "folders/list", "ListBox"},
+    {"worlds.layout", "folders/recent", "ListBox"},
+    {"worlds.layout", "folders/ok", "Button"},
+    {"worlds.layout", "newworld", "Window"},
+    {"worlds.layout", "newworld/folder", "EditBox"},
+    {"worlds.layout", "newworld/size", "EditBox"},
+    {"worlds.layout", "newworld/height", "EditBox"},
+    {"worlds.layout", "newworld/create", "Button"},
+    {"menubar.layout", "pop/new", "MenuItem"},
+    {"menubar.layout", "pop/open", "MenuItem"},
+    {"menubar.layout", "pop/save", "MenuItem"},
+    {"menubar.layout", "pop/saveas", "MenuItem"},
     {"colourpanel.layout", "WindowColorPanel", "Window"},
     {"colourpanel.layout", "widget_ColourRect", "ImageBox"},
     {"colourpanel.layout", "widget_ColourView", "Widget"},
@@ -152,7 +170,7 @@ TEST_F(GuiMedia, EveryNamedWidgetExistsWithItsKindInItsLayout)
 
 TEST_F(GuiMedia, WindowsStartHiddenOrShownAsTheProgramExpects)
 {
-    for (const char* hidden : {"w2", "w3", "w4", "WindowColorPanel", "status"})
+    for (const char* hidden : {"w2", "w3", "w4", "WindowColorPanel", "status", "question", "folders", "newworld"})
         EXPECT_FALSE(widget(hidden)->getVisible()) << hidden;
     for (const char* shown : {"w1", "pop", "fps", "loc", "button1", "pop/ambient"})
         EXPECT_TRUE(widget(shown)->getInheritedVisible()) << shown;
