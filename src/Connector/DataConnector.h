@@ -2,6 +2,7 @@
 
 #include <OgreVector.h>
 #include <cstdint>
+#include <memory>
 
 namespace Ogre {
 class SceneManager;
@@ -18,10 +19,17 @@ class EditHistory;
 class DataConnector {
 public:
     DataConnector();
+    ~DataConnector();
+    DataConnector(const DataConnector&) = delete;
+    DataConnector& operator=(const DataConnector&) = delete;
 
+    // The selection is forgotten when the scene manager it was made in is destroyed, so that it
+    // never points into a scene that has gone.
     void setMov(Ogre::MyMovableObject* m);
     void setMovNull();
     Ogre::MyMovableObject* getMov();
+    // Back to the state of a new record, for a process that starts the editor more than once.
+    void reset();
 
     Ogre::MyMovableObject* mov;
     // 0 none yet, 1 walk, 2 texture painting, 3 height editing, 4 object editing
@@ -37,4 +45,8 @@ public:
     Ogre::Stronicowanie* ground;
     // Undo and redo of the user's edits; made at start-up.
     EditHistory* history;
+
+private:
+    class SelectionScene;
+    std::unique_ptr<SelectionScene> selectionScene;
 };

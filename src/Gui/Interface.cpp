@@ -209,17 +209,23 @@ bool Interface::addGroundLayer(const std::string& texture, double tiling)
     GroundLayers::Layer layer;
     layer.texture = texture;
     layer.tiling = tiling;
-    std::unique_ptr<GroundLayerCountEdit> edit = GroundLayerCountEdit::add(world, layer);
-    if (!edit)
+    if (!recordGroundEdit(GroundLayerCountEdit::add(world, layer)))
         return false;
-    DataConnector* data = getDataConnector();
-    if (data->history)
-        data->history->record(std::move(edit));
     // The new layer is the one to paint next.
     showGroundLayers();
     mGUI->findWidget<MyGUI::ComboBox>("tb2/select")->setIndexSelected(world->groundLayers().size() - 1);
     showGroundLayers();
     showStatus("Added layer " + std::to_string(world->groundLayers().size()) + ": " + texture);
+    return true;
+}
+
+bool Interface::recordGroundEdit(std::unique_ptr<EditAction> edit)
+{
+    if (!edit)
+        return false;
+    DataConnector* data = getDataConnector();
+    if (data->history)
+        data->history->record(std::move(edit));
     return true;
 }
 
@@ -229,12 +235,8 @@ bool Interface::removeGroundLayer(size_t index)
     if (!world)
         return false;
     const std::string texture = index < world->groundLayers().size() ? world->groundLayers().at(index).texture : "";
-    std::unique_ptr<GroundLayerCountEdit> edit = GroundLayerCountEdit::remove(world, index);
-    if (!edit)
+    if (!recordGroundEdit(GroundLayerCountEdit::remove(world, index)))
         return false;
-    DataConnector* data = getDataConnector();
-    if (data->history)
-        data->history->record(std::move(edit));
     showGroundLayers();
     showStatus("Removed layer " + std::to_string(index + 1) + ": " + texture);
     return true;

@@ -3,12 +3,14 @@
 #include "DataConnect.h"
 #include "WorldSave.h"
 
+class EditAction;
 class EditorSettings;
 
 #include <MyGUI.h>
 #include <OgreVector.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace Ogre {
@@ -135,6 +137,8 @@ private:
     // writes `caption` into both sheets' labels.
     void showBrushBars(const std::string& kind, size_t position, const std::string& caption);
     void historyChanged();
+    // Records a change of the ground layers made already; false when there was none (null).
+    bool recordGroundEdit(std::unique_ptr<EditAction> edit);
     void dropSelectionOutOfScene();
     // Before an undo or redo: the edits still in progress become steps.
     void finishEdits();

@@ -1,8 +1,26 @@
 #include "AppFixture.h"
 
+#include "DataConnectSing.h"
+#include "DataConnector.h"
+
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <thread>
+
+namespace {
+
+// Every editor started here loads the image codec plug-in, and FreeImage brings the OpenMP
+// runtime with it. That library takes static thread-local storage, which glibc does not reuse
+// after it is unloaded: some fifty editors into one process, loading it failed ("cannot allocate
+// memory in static TLS block"). Held open for the whole process, it is loaded once.
+void keepOpenMpLoaded()
+{
+    static void* const openMp = dlopen("libgomp.so.1", RTLD_NOW | RTLD_NODELETE);
+    (void)openMp;
+}
+
+} // namespace
 
 bool TestApplication::configure()
 {
@@ -16,6 +34,9 @@ bool TestApplication::configure()
 void StartedApp::SetUp()
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "these tests need an X display (./test starts Xvfb)";
+    keepOpenMpLoaded();
+    // The shared record outlives each editor: every test's editor starts with a new one's state.
+    DataConnectSing::getSingleton()->getDataConnector()->reset();
     folder_ = std::make_unique<testsupport::WorkFolder>();
     previousDir_ = std::filesystem::current_path().string();
     std::filesystem::current_path(folder_->path());
@@ -41,6 +62,7 @@ void StartedApp::SetUp()
 void StartedApp::TearDown()
 {
     app_.reset();
+    DataConnectSing::getSingleton()->getDataConnector()->reset();
     logs_.reset();
     if (!previousDir_.empty())
         std::filesystem::current_path(previousDir_);

@@ -4,6 +4,8 @@
 // is said and kept aside.
 #include "ViewFixture.h"
 
+#include "GroundPictures.h"
+
 #include "Autosaver.h"
 #include "BrushTool.h"
 #include "DataConnector.h"
@@ -233,34 +235,10 @@ namespace {
 
 using EightLayerPictureTest = ViewedApp;
 
-// Standard deviation of the brightness of a window region: high for a checkerboard.
-float contrast(const Ogre::Image& shot, size_t x0, size_t y0, size_t w, size_t h)
-{
-    double sum = 0, squares = 0;
-    for (size_t y = y0; y < y0 + h; ++y)
-        for (size_t x = x0; x < x0 + w; ++x) {
-            const Ogre::ColourValue c = shot.getColourAt(x, y, 0);
-            const double v = (c.r + c.g + c.b) / 3;
-            sum += v;
-            squares += v * v;
-        }
-    const double n = double(w * h), mean = sum / n;
-    return float(std::sqrt(std::max(0.0, squares / n - mean * mean)));
-}
-
 TEST_F(EightLayerPictureTest, LayerSevenShowsWhereItIsPaintedAndFromTheSideOnACliff)
 {
     // A checkerboard for layer 7; the west half of the map all layer 7, the east half layer 3.
-    fs::create_directories("Media/textures");
-    {
-        std::ofstream image("Media/textures/checker.ppm", std::ios::binary);
-        image << "P6\n64 64\n255\n";
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x) {
-                const char v = ((x / 8 + y / 8) % 2) ? char(255) : char(0);
-                image << v << v << v;
-            }
-    }
+    groundpictures::writeChecker();
     for (int i = 4; i <= 8; ++i)
         ASSERT_TRUE(app_->inter->addGroundLayer(i == 7 ? "textures/checker.ppm" : "Dirt.jpg", 40));
     World& world = *app_->mWorld;
@@ -280,8 +258,8 @@ TEST_F(EightLayerPictureTest, LayerSevenShowsWhereItIsPaintedAndFromTheSideOnACl
     Ogre::Image shot;
     shot.create(Ogre::PF_BYTE_RGB, app_->mWindow->getWidth(), app_->mWindow->getHeight());
     app_->mWindow->copyContentsToMemory(shot.getPixelBox(), Ogre::RenderTarget::FB_AUTO);
-    EXPECT_GT(contrast(shot, 300, 420, 160, 200), 0.25f) << "the checkerboard on layer 7's ground";
-    EXPECT_LT(contrast(shot, 580, 420, 160, 200), 0.15f) << "no checkerboard on layer 3's ground";
+    EXPECT_GT(groundpictures::contrast(shot, 300, 420, 160, 200), 0.25f) << "the checkerboard on layer 7's ground";
+    EXPECT_LT(groundpictures::contrast(shot, 580, 420, 160, 200), 0.15f) << "no checkerboard on layer 3's ground";
 
     // A wall 1,500 units high along x = 420 (column 521) on layer 7's ground shows the
     // checkerboard's rows from the side, not streaks down it.
@@ -300,13 +278,7 @@ TEST_F(EightLayerPictureTest, LayerSevenShowsWhereItIsPaintedAndFromTheSideOnACl
     lookFrom(Ogre::Vector3(-300, 700, 0), Ogre::Vector3(420, 700, 0));
     Ogre::Root::getSingleton().renderOneFrame();
     app_->mWindow->copyContentsToMemory(shot.getPixelBox(), Ogre::RenderTarget::FB_AUTO);
-    double change = 0;
-    for (size_t y = 300; y < 500; ++y)
-        for (size_t x = 420; x < 620; ++x) {
-            const Ogre::ColourValue a = shot.getColourAt(x, y, 0), b = shot.getColourAt(x, y + 6, 0);
-            change += std::abs((a.r + a.g + a.b) - (b.r + b.g + b.b)) / 3;
-        }
-    EXPECT_GT(change / (200 * 200), 0.15) << "the wall shows the checkerboard's rows";
+    EXPECT_GT(groundpictures::verticalChange(shot, 420, 300, 200, 200), 0.15f) << "the wall shows the checkerboard's rows";
 }
 
 } // namespace
