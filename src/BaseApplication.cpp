@@ -661,7 +661,7 @@ bool BaseApplication::keyPressed(const OIS::KeyEvent& arg)
         if (mKeyboard->isKeyDown(OIS::KC_LCONTROL) || mKeyboard->isKeyDown(OIS::KC_RCONTROL)) {
             mObjects->endDrag();
             mBrush->endDrag();
-            inter->tb1SaveToFile(nullptr);
+            inter->startSave();
             return true;
         }
         break;

@@ -78,7 +78,7 @@ Interface::Interface(MyGUI::Gui* gui)
     : mGUI(gui), str(nullptr), fps(nullptr), loc(nullptr), status(nullptr), player(nullptr), listbox(nullptr),
       cp(nullptr), sob(nullptr), lin(nullptr), brush(nullptr), detail(nullptr)
 {
-    mGUI->findWidget<MyGUI::Button>("tb1/save")->eventMouseButtonClick += MyGUI::newDelegate(this, &Interface::tb1SaveToFile);
+    mGUI->findWidget<MyGUI::Button>("tb1/save")->eventMouseButtonClick += MyGUI::newDelegate(this, &Interface::clickSave);
     mGUI->findWidget<MyGUI::Button>("w2/zamknij")->eventMouseButtonClick += MyGUI::newDelegate(this, &Interface::tb1OknoZamknij);
     messageHome = mGUI->findWidget<MyGUI::Window>("w2")->getPosition();
     mGUI->findWidget<MyGUI::Button>("tb1/showbox")->eventMouseButtonClick += MyGUI::newDelegate(this, &Interface::tb1ShowBox);
@@ -300,6 +300,19 @@ void Interface::showStatus(const std::string& text)
 
 void Interface::frameStarted(float seconds)
 {
+    if (worldSave && worldSave->busy()) {
+        WorldSave::Result result;
+        if (worldSave->collect(result)) {
+            saveDone(result, savingPoint);
+        } else {
+            // The status line follows the save's progress while it lasts.
+            const int percent = int(worldSave->progress() * 100);
+            if (percent != savingPercent) {
+                savingPercent = percent;
+                showStatus("Saving... " + std::to_string(percent) + " %");
+            }
+        }
+    }
     if (statusLeft <= 0)
         return;
     statusLeft -= seconds;
@@ -355,18 +368,45 @@ void Interface::tb1SaveToFile(MyGUI::Widget*)
 {
     Ogre::LogManager::getSingleton().logMessage(" == Button hit - SaveToFile ==");
     DataConnector* data = getDataConnector();
+    const EditHistory::Point point = data->history ? data->history->point() : EditHistory::Point();
     WorldSave::Result result;
     if (worldSave)
         result = worldSave->save();
     else
         result.failures.push_back("Media/: there is no world to save");
+    saveDone(result, point);
+}
 
+void Interface::clickSave(MyGUI::Widget*) { startSave(); }
+
+void Interface::startSave()
+{
+    Ogre::LogManager::getSingleton().logMessage(" == Button hit - SaveToFile ==");
+    if (!worldSave)
+        return tb1SaveToFile(nullptr);
+    if (worldSave->busy()) {
+        showStatus("A save is in progress");
+        return;
+    }
+    savingPercent = -1;
+    // The files will hold the world as it is when the save copies it.
+    worldSave->start([this] {
+        DataConnector* data = getDataConnector();
+        savingPoint = data->history ? data->history->point() : EditHistory::Point();
+    });
+    showStatus("Saving...");
+}
+
+void Interface::saveDone(const WorldSave::Result& result, const EditHistory::Point& point)
+{
     showMessage(result.saved ? "Saved" : "Save failed", saveMessage(result));
     showStatus(result.saved ? "Saved" : "Save failed");
     if (!result.saved)
         return;
+    // The files hold the world as the save copied it: later edits stay unsaved.
+    DataConnector* data = getDataConnector();
     if (data->history)
-        data->history->markSaved();
+        data->history->markSaved(point);
     if (onSaved)
         onSaved();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataConnect.h"
+#include "EditHistory.h"
 #include "WorldSave.h"
 
 class EditAction;
@@ -67,7 +68,12 @@ public:
     InfoWindow* selectWindow(Ogre::MyMovableObject* ob);
 
     void clickMenu(MyGUI::Widget* sender);
+    // "Save map and scene" at once, before returning (the worlds' menu, tests).
     void tb1SaveToFile(MyGUI::Widget* sender);
+    // "Save map and scene" (the button, Ctrl+S): in the background; the status line shows its
+    // progress and the message window its outcome when the files are whole.
+    void startSave();
+    void clickSave(MyGUI::Widget* sender);
     void tb1OknoZamknij(MyGUI::Widget* sender);
     void tb1ShowBox(MyGUI::Widget* sender);
     void tb1ScrollSize(MyGUI::ScrollBar* sender, size_t position);
@@ -137,6 +143,10 @@ private:
     // writes `caption` into both sheets' labels.
     void showBrushBars(const std::string& kind, size_t position, const std::string& caption);
     void historyChanged();
+    // A save's outcome: the message, the status line, and the history's saved state.
+    void saveDone(const WorldSave::Result& result, const EditHistory::Point& point);
+    EditHistory::Point savingPoint;
+    int savingPercent = -1;
     // Records a change of the ground layers made already; false when there was none (null).
     bool recordGroundEdit(std::unique_ptr<EditAction> edit);
     void dropSelectionOutOfScene();

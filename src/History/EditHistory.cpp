@@ -105,6 +105,26 @@ void EditHistory::markSaved()
     changed();
 }
 
+EditHistory::Point EditHistory::point() const
+{
+    return {dropped, done, done > 0 ? entries[done - 1].get() : nullptr};
+}
+
+void EditHistory::markSaved(const Point& saved)
+{
+    const std::uint64_t shift = dropped - saved.dropped;
+    savedKnown = shift <= saved.done;
+    if (savedKnown) {
+        savedDone = saved.done - std::size_t(shift);
+        // The state is still reachable when its last entry is where it was (or was dropped
+        // with everything before it).
+        savedKnown = savedDone <= entries.size() &&
+                     (savedDone == 0 ? shift > 0 || saved.top == nullptr : entries[savedDone - 1].get() == saved.top);
+        savedTop = savedDone > 0 ? entries[savedDone - 1].get() : nullptr;
+    }
+    changed();
+}
+
 void EditHistory::markUnsaved()
 {
     savedKnown = false;
@@ -135,6 +155,7 @@ void EditHistory::enforceLimit()
         total -= entries.front()->bytes();
         entries.pop_front();
         --done;
+        ++dropped;
         // The state before the oldest entry can no longer be reached.
         if (savedKnown && savedDone == 0) {
             savedKnown = false;

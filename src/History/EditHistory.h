@@ -46,6 +46,15 @@ public:
     void markSaved();
     void markUnsaved();
     bool unsaved() const;
+    // The state now, for a save that writes a copy of it and succeeds later: markSaved(point)
+    // then makes that state the saved one (edits made meanwhile stay unsaved).
+    struct Point {
+        std::uint64_t dropped = 0;
+        std::size_t done = 0;
+        const EditAction* top = nullptr;
+    };
+    Point point() const;
+    void markSaved(const Point& saved);
 
     // Called after every change of what can be undone or redone, and of whether the world is
     // saved (menu buttons and the window's title follow it).
@@ -65,6 +74,8 @@ private:
     // The saved state: the number of entries applied and the last of them (null for none);
     // savedKnown is false when no state the history reaches is on disk.
     std::size_t savedDone;
+    // Entries dropped by the bound so far (the indices of older points shift by as many).
+    std::uint64_t dropped = 0;
     const EditAction* savedTop;
     bool savedKnown;
 };

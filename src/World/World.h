@@ -77,8 +77,9 @@ public:
     // Whether the ground layers differ from what Media/layers.cfg held at start-up (or from the
     // defaults, without the file): a save then writes the file.
     bool groundLayersChanged() const { return ground != loadedGround; }
-    // The ground layers are saved as they are now.
+    // The ground layers are saved as they are now / as `saved` (a list a save copied earlier).
     void groundLayersSaved() { loadedGround = ground; }
+    void groundLayersSaved(const GroundLayers& saved) { loadedGround = saved; }
 
     // Adds or removes a ground layer with its weights (each an edit, its undo or redo). Inserting
     // at `index` moves the layers from there up a place with their weights, and the new layer

@@ -2,6 +2,9 @@
 
 #include "FileBatch.h"
 
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,12 +38,32 @@ public:
     };
 
     WorldSave(World* world, Ogre::DotSceneSaver* scene);
+    // Waits for a save in progress.
+    ~WorldSave();
+    WorldSave(const WorldSave&) = delete;
+    WorldSave& operator=(const WorldSave&) = delete;
 
     // Marks a world file (by its name, "scene.xml") as read only in part.
     void readInPart(const std::string& name);
     bool damaged(const std::string& name) const;
 
+    // Saves the world before returning (after a save in progress is done).
     Result save();
+    // Saves in the background: buffers for the copy are made on a thread, the world is copied
+    // into them in a later frame (collect; `onCopied` is called then), and the files are encoded
+    // and written on the thread; edits made after the copy are not in the files. False (nothing
+    // started) while a save is running.
+    bool start(std::function<void()> onCopied = nullptr);
+    bool busy() const;
+    // Whether the running save has taken its copy of the world (edits from then on are not in it).
+    bool copied() const;
+    // The running save's share done, 0 to 1 (1 when none runs).
+    float progress() const;
+    // In the frame: true, with the outcome in `result`, once the background save has finished
+    // (its files are whole, or it failed and replaced nothing); false while it runs or when none does.
+    bool collect(Result& result);
+    // Waits for the background save; false when none was running.
+    bool finish(Result& result);
 
     // The folder the world is saved to (the first folder of the resource group "General").
     static std::string folder();
@@ -51,7 +74,23 @@ public:
     static std::string asideName(const std::string& path);
 
 private:
+    struct Copy;
+    struct Job;
+    // In the frame: the files a save writes and their sizes; then, on any thread, their buffers
+    // made; then, in the frame, the world copied into them.
+    std::unique_ptr<Copy> plan();
+    static void prefault(Copy& copy);
+    void fill(Copy& copy);
+    // Copies the world for the running save and starts its writing.
+    void copyAndWrite();
+    // Encodes and writes the copy as one batch; touches nothing else, so it may run on any thread.
+    static Result write(Copy& copy, const std::string& journal, std::atomic<float>* progress);
+    // In the frame, after write: the log, and what the world and this save know to be on disk.
+    void report(const Copy& copy, const Result& result);
+
     World* world;
     Ogre::DotSceneSaver* scene;
     std::set<std::string> partial;
+    std::unique_ptr<Job> job;
+    std::atomic<float> progressShown{0};
 };

@@ -139,6 +139,14 @@ print_screen() {
     ls -t "$WORLD"/screenshot*.jpg | head -1
 }
 
+# Saves logged so far, and a wait until the log has more than $1 (a save runs in the background
+# and logs when its files are whole).
+saves_logged() { grep -c "World: saved\|Save failed: nothing\|Save failed: .*journal" "$WORLD/Ogre.log" 2>/dev/null || true; }
+wait_saved() {
+    for _ in $(seq 100); do [ "$(saves_logged)" -gt "$1" ] && return 0; sleep 0.2; done
+    fail "the save logged no outcome"
+}
+
 # Clicks "Save map and scene" on the tool window's first sheet (the pointer held still by Left
 # Ctrl on its way) and waits until the editor logged the save's outcome ("World: saved" or
 # "Save failed").

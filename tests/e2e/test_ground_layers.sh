@@ -35,8 +35,10 @@ above "$c_chosen" "$(awk -v c="$c_before" 'BEGIN { print c + 0.1 }')" ||
     fail "the checkerboard does not show on the ground: contrast $c_before -> $c_chosen (see $ARTIFACTS/ground-layers-*.jpg)"
 
 # Saved with the world, and drawn again at the next start.
+saved=$(saves_logged)
 at $terrain_tab; xdotool click 1; sleep 0.5
-at $save_button; xdotool click 1; sleep 2
+at $save_button; xdotool click 1
+wait_saved "$saved"
 grep -q '^layer = textures/checker.ppm 20$' "$WORLD/Media/layers.cfg" ||
     fail "Media/layers.cfg does not name the checkerboard: $(cat "$WORLD/Media/layers.cfg" 2>/dev/null)"
 escape_to_quit

@@ -39,7 +39,9 @@ grep -q "$SOURCE_DIR/\|$BUILD_DIR/" "$state/Ogre.log" && fail "the installed edi
 
 xdotool mousemove --window "$window" 98 13 click 1; sleep 1   # Edit heights
 xdotool mousemove --window "$window" 600 600; sleep 0.5; xdotool click 1; sleep 1
-xdotool key ctrl+s; sleep 1.5; xdotool key Escape; sleep 0.5
+xdotool key ctrl+s
+for _ in $(seq 100); do [ "$(xdotool getwindowname "$window")" = "default - World Editor" ] && break; sleep 0.2; done
+sleep 0.5; xdotool key Escape; sleep 0.5   # the "Saved" message
 cmp -s "$default/Media/mapa.bin" "$prefix/share/world-editor/media/seed/mapa.bin" && fail "Ctrl+S did not save into the default world"
 escape_to_quit
 wait_exit 30

@@ -93,8 +93,9 @@ cp "$deleted" "$ARTIFACTS/windows-object-deleted.jpg"
 above "$(brightness "$grown" "$window_w3")" "$(awk -v b="$(brightness "$deleted" "$window_w3")" 'BEGIN { print b + 0.2 }')" ||
     fail "Delete left the object window open"
 
+saved=$(saves_logged)
 click_each $terrain_tab $save_button
-sleep 2
+wait_saved "$saved"
 houses_after=$(grep -c 'house.mesh' "$WORLD/Media/scene.xml")
 [ "$houses_after" -eq $((houses_before - 1)) ] || fail "the saved scene has $houses_after houses, not $((houses_before - 1))"
 
@@ -140,8 +141,9 @@ cp "$shown" "$ARTIFACTS/windows-light.jpg"
 type_into $range_edit 1500
 type_into $linear_edit 0.003
 type_into $quadratic_edit 0.00003
+saved=$(saves_logged)
 click_each $range_set $terrain_tab $save_button
-sleep 2
+wait_saved "$saved"
 grep -A5 '<light name="LampPost_Point"' "$WORLD/Media/scene.xml" |
     grep -q '<lightAttenuation range="1500" constant="1" linear="0.003000000" quadratic="0.000030000" />' ||
     fail "the typed range was not saved: $(grep -A5 '<light name="LampPost_Point"' "$WORLD/Media/scene.xml")"

@@ -26,6 +26,11 @@ reopened() {
 }
 stroke() { click_at "${edit_heights[@]}"; click_at 600 600 1; }
 title() { xdotool getwindowname "$window"; }
+# Waits for a background save to end: the title of world $1 loses its '*'.
+saved_title() {
+    for _ in $(seq 100); do [ "$(title)" = "$1 - World Editor" ] && { sleep 0.5; return 0; }; sleep 0.2; done
+    fail "the save did not end: the title is \"$(title)\""
+}
 
 open_editor
 # New world.
@@ -38,7 +43,8 @@ reopened second 2
 [ "$(stat -c %s "$second/Media/mapa.bin")" -eq 120000 ] || fail "the new world's heightmap is not 300 x 200 samples"
 cp "$second/Media/mapa.bin" "$WORLD/second-flat.bin"
 stroke
-xdotool key ctrl+s; sleep 1.5
+xdotool key ctrl+s
+saved_title second
 xdotool key Escape; sleep 0.5   # the "Saved" message
 cmp -s "$second/Media/mapa.bin" "$WORLD/second-flat.bin" && fail "Ctrl+S did not save the new world's stroke"
 cp "$second/Media/mapa.bin" "$WORLD/second-saved.bin"

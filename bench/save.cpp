@@ -1,0 +1,126 @@
+// "Save map and scene" in the background on worlds of 1000 x 1000, 4097 x 4097 and 8193 x 8193
+// samples (a relief and painting made here, in a temporary world folder): the frame that starts
+// the save (the world copied), the worst frame while the files are encoded and written on the
+// save's thread, and the time until all of them are whole; then the same save in the frame, as
+// the editor's worlds' menu does it. Runs a RenderSystem_GL window; nothing is drawn but the
+// empty scene, so the frames are the save's cost.
+#include "BenchSupport.h"
+#include "TestEngine.h"
+
+#include "DotSceneSaver.h"
+#include "LayersTextures.h"
+#include "Terrain.h"
+#include "World.h"
+#include "WorldSave.h"
+
+#include <Ogre.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using bench::wallMs;
+
+namespace {
+
+// Reaches the test fixture's media registration (the project's folders without the seed world).
+struct ProjectMedia : testsupport::GlEngine {
+    using GlEngine::addProjectMedia;
+};
+
+// A world folder's Media/ with a heightmap of gentle hills and a layer image painted in bands.
+void writeWorld(const std::filesystem::path& media, long side)
+{
+    std::filesystem::create_directories(media);
+    std::vector<short> heights(size_t(side) * size_t(side));
+    for (long y = 0; y < side; ++y)
+        for (long x = 0; x < side; ++x)
+            heights[size_t(y) * size_t(side) + size_t(x)] = short(300 * std::sin(x * 0.01) * std::cos(y * 0.013));
+    std::ofstream(media / "mapa.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(heights.data()), std::streamsize(heights.size() * 2));
+    Ogre::Image layers(Ogre::PF_BYTE_RGB, Ogre::uint32(side), Ogre::uint32(side));
+    Ogre::uchar* data = layers.getData();
+    for (size_t i = 0; i < layers.getSize(); i += 3) {
+        const size_t x = (i / 3) % size_t(side);
+        data[i] = Ogre::uchar(x * 7 % 256);
+        data[i + 1] = Ogre::uchar(255 - data[i]);
+        data[i + 2] = 0;
+    }
+    const std::string png = LayersTextures::encode(layers, (media / "terrain.png").string());
+    std::ofstream(media / "terrain.png", std::ios::binary).write(png.data(), std::streamsize(png.size()));
+    std::ofstream(media / "scene.xml") << "<scene formatVersion=\"1.0\"><nodes /></scene>\n";
+}
+
+} // namespace
+
+int main()
+{
+    bench::GlBench engine("save", 800, 600);
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("bench-save-" + std::to_string(::getpid()));
+    std::printf("bench_save (background \"Save map and scene\", RenderSystem_GL, frames of an empty scene)\n");
+    std::printf("  %-11s %12s %12s %12s %12s %12s %10s\n", "world", "start frame", "copy frame", "worst frame",
+                "until whole", "in frame", "files");
+    std::printf("  %-11s %12s %12s %12s %12s %12s %10s\n", "", "ms", "ms", "ms", "s", "s", "MiB");
+    bool first = true;
+    double largestWorst = 0;
+    for (long side : {1000L, 4097L, 8193L}) {
+        const std::filesystem::path media = folder / std::to_string(side) / "Media";
+        writeWorld(media, side);
+        auto& groups = Ogre::ResourceGroupManager::getSingleton();
+        // The world's Media/ first in "General": the save writes into the first folder.
+        groups.addResourceLocation(media.string(), "FileSystem", "General", false, false);
+        if (first)
+            ProjectMedia::addProjectMedia();
+        first = false;
+        groups.initialiseAllResourceGroups();
+        {
+            World world;
+            world.load("mapa.bin", "terrain.png");
+            Ogre::DotSceneSaver scene(engine.scene);
+            WorldSave save(&world, &scene);
+            engine.root->renderOneFrame();
+
+            // In the background: the frame that starts it, then frames (the one that copies the
+            // world among them, as the editor's GUI collects the save each frame) until the files
+            // are whole.
+            WorldSave::Result result;
+            double worst = 0, copyMs = 0;
+            const double startMs = wallMs([&] { save.start(); });
+            const double wholeMs = wallMs([&] {
+                for (bool done = false; !done;) {
+                    const bool copied = save.copied();
+                    const double frame = wallMs([&] {
+                        done = save.collect(result);
+                        engine.root->renderOneFrame();
+                    });
+                    if (!copied && save.copied())
+                        copyMs = frame;
+                    worst = std::max(worst, frame);
+                }
+            });
+            if (!result.saved) {
+                std::printf("  %ld: the save failed: %s\n", side, result.failures.empty() ? "?" : result.failures[0].c_str());
+                return 1;
+            }
+            double bytes = 0;
+            for (const char* name : {"mapa.bin", "terrain.png", "scene.xml"})
+                bytes += double(std::filesystem::file_size(media / name));
+            // The same save before returning, as "Save" of the worlds' menu does it.
+            const double inFrameMs = wallMs([&] { save.save(); });
+            std::printf("  %-11s %12.1f %12.1f %12.1f %12.2f %12.2f %10.1f\n",
+                        (std::to_string(side) + "x" + std::to_string(side)).c_str(), startMs, copyMs, worst,
+                        (startMs + wholeMs) / 1000, inFrameMs / 1000, bytes / (1024 * 1024));
+            std::fflush(stdout);
+            largestWorst = std::max(startMs, worst);
+        }
+        groups.removeResourceLocation(media.string(), "General");
+        std::filesystem::remove_all(folder / std::to_string(side));
+    }
+    bench::line("8193 x 8193: the longest frame while it saves", largestWorst, "ms", 100);
+    std::filesystem::remove_all(folder);
+    return 0;
+}
