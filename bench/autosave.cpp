@@ -1,7 +1,8 @@
 // Autosave figures: what a frame costs while an autosave is taken and written, against frames
 // without one, on the default world (heightmap, layer map, scene with its objects) with the
-// start disc of pages built. The copy of the world is taken in the frame; encoding and writing
-// run on the autosaver's thread while the frames go on. Runs a RenderSystem_GL window under X.
+// start disc of pages built. The copy of the world is taken in a frame, into buffers the
+// autosaver's thread made beforehand; encoding and writing run on that thread while the frames
+// go on. Runs a RenderSystem_GL window under X.
 #include "BenchSupport.h"
 
 #include "Autosaver.h"

@@ -151,7 +151,11 @@ struct Autosaver::Snapshot {
         void copy(const LayersTextures& image)
         {
             name = image.name;
-            pixels.assign(image.map.getData(), image.map.getData() + image.map.getSize());
+            // Into buffers made beforehand when they fit (see prepare), else new ones.
+            if (pixels.size() == image.map.getSize())
+                std::memcpy(pixels.data(), image.map.getData(), pixels.size());
+            else
+                pixels.assign(image.map.getData(), image.map.getData() + image.map.getSize());
             width = image.map.getWidth();
             height = image.map.getHeight();
             fileFormat = image.fileFormat;
@@ -175,6 +179,8 @@ struct Autosaver::Job {
     std::unique_ptr<Snapshot> copy;
     Outcome outcome;
     std::atomic<bool> done{false};
+    // The thread is making the copy's buffers; the frame fills them once it is done.
+    bool preparing = false;
 };
 
 Autosaver::Autosaver(const std::string& media, double intervalSeconds, const std::string& stateHome)
@@ -394,14 +400,38 @@ void Autosaver::attach(World* target, Ogre::DotSceneSaver* sceneSaver, EditHisto
     }
 }
 
-std::unique_ptr<Autosaver::Snapshot> Autosaver::snapshot()
+void Autosaver::prepare()
 {
-    std::unique_ptr<Snapshot> copy(new Snapshot);
+    // The copy's buffers are made and touched on a thread: on a large world the first touch of
+    // fresh memory costs the frame several times the copy itself.
+    job.reset(new Job);
+    job->preparing = true;
+    job->copy.reset(new Snapshot);
+    Job* running = job.get();
+    const size_t samples = size_t(world->terrain()->w) * size_t(world->terrain()->h);
+    const size_t pixels = world->layers()->map.getSize();
+    const size_t more = world->savesMoreLayers() ? world->moreLayers()->map.getSize() : 0;
+    worker = std::thread([running, samples, pixels, more] {
+        running->copy->heights.assign(samples, 0);
+        running->copy->layers.pixels.assign(pixels, 0);
+        running->copy->more.pixels.assign(more, 0);
+        running->done = true;
+    });
+}
+
+std::unique_ptr<Autosaver::Snapshot> Autosaver::snapshot(std::unique_ptr<Snapshot> copy)
+{
+    if (!copy)
+        copy.reset(new Snapshot);
     copy->revision = history ? history->revision() : 0;
     ::Terrain* terrain = world->terrain();
     copy->heightsName = terrain->name;
     const short* samples = terrain->getTerrainDataPtr();
-    copy->heights.assign(samples, samples + size_t(terrain->w) * size_t(terrain->h));
+    const size_t count = size_t(terrain->w) * size_t(terrain->h);
+    if (copy->heights.size() == count)
+        std::memcpy(copy->heights.data(), samples, count * sizeof(short));
+    else
+        copy->heights.assign(samples, samples + count);
     copy->layers.copy(*world->layers());
     if (world->savesMoreLayers())
         copy->more.copy(*world->moreLayers());
@@ -539,8 +569,21 @@ void Autosaver::report(const Outcome& outcome, std::uint64_t revision)
         onFailure(problem);
 }
 
+void Autosaver::copyPrepared()
+{
+    worker.join();
+    std::unique_ptr<Snapshot> copy = snapshot(std::move(job->copy));
+    job.reset();
+    start(std::move(copy));
+}
+
 void Autosaver::tick(double frameSeconds)
 {
+    if (job && job->done && job->preparing) {
+        // The buffers are ready: the world is copied in this frame and written on the thread.
+        copyPrepared();
+        return;
+    }
     if (job && job->done)
         collect();
     if (seconds <= 0 || !world || !saver || !history)
@@ -554,11 +597,16 @@ void Autosaver::tick(double frameSeconds)
     if (elapsed < seconds || job)
         return;
     elapsed = 0;
-    start(snapshot());
+    prepare();
 }
 
 bool Autosaver::writeNow()
 {
+    // A copy not taken yet is not needed: this one is written now.
+    if (job && job->preparing) {
+        worker.join();
+        job.reset();
+    }
     finish();
     if (!world || !saver)
         return false;
@@ -594,11 +642,14 @@ void Autosaver::savedByUser()
 
 void Autosaver::finish()
 {
+    // An autosave that is due is written: its copy is taken now if it was not yet.
+    if (job && job->preparing)
+        copyPrepared();
     if (job)
         collect();
 }
 
-bool Autosaver::writing() const { return job && !job->done; }
+bool Autosaver::writing() const { return job && !job->preparing && !job->done; }
 
 std::string Autosaver::lastFailure() const { return failure; }
 

@@ -94,6 +94,7 @@ public:
     void savedByUser();
     // Waits for the background write in progress, if any, and reports it.
     void finish();
+    // Whether an autosave is being written (its copy taken, its files not done yet).
     bool writing() const;
 
     // Called on the frame's thread: a failed autosave, or one that had to go to the user's folder
@@ -113,7 +114,12 @@ private:
         std::string problem;
     };
 
-    std::unique_ptr<Snapshot> snapshot();
+    // The world copied into `copy`'s buffers (made by prepare) or new ones.
+    std::unique_ptr<Snapshot> snapshot(std::unique_ptr<Snapshot> copy = nullptr);
+    // Starts making the buffers of the next copy on the thread; once they are made, the world is
+    // copied into them and the write starts.
+    void prepare();
+    void copyPrepared();
     // Writes the copy as the new autosave in `current`; "" or what failed. Runs on any thread.
     static std::string write(const std::string& current, Snapshot& copy);
     // Writes to the first folder, else to the second; the folder not written loses its older
