@@ -289,12 +289,25 @@ void BaseApplication::createGameMap()
 {
     bigPlain = mSceneMgr->getRootSceneNode()->createChildSceneNode("Kafle", Vector3::ZERO, Quaternion::IDENTITY);
 
-    // The world's data, then the pages made from it.
+    // The world's data, then the pages made from it. Reading the files is the part that grows
+    // with the world: the load screen says what it reads.
+    std::uintmax_t bytes = 0;
+    for (const char* name : {"mapa.bin", "terrain.png", World::MORE_LAYERS_FILE}) {
+        std::error_code missing;
+        const std::uintmax_t size = std::filesystem::file_size(WorldFile::locate(name, "General"), missing);
+        bytes += missing ? 0 : size;
+    }
+    load->say("Reading the world " + mFolders.worldName() + ": its heightmap and layer images (" +
+                  StringConverter::toString(Real(bytes) / (1024 * 1024), 3) + " MiB)...",
+              mRoot);
     mWorld = new World();
     mWorld->load("mapa.bin", "terrain.png");
     mWorld->loadGroundLayers(WorldSave::folder() + "/" + GroundLayers::FILE_NAME);
-    if (mAutosaver)
+    if (mAutosaver && mAutosaver->recovering()) {
+        load->say("Recovering the autosave's edits...", mRoot);
         mAutosaver->recoverWorld(mWorld);
+    }
+    load->say("Building the ground around the start...", mRoot);
     st = new Stronicowanie(bigPlain, mWorld);
     st->setAmbient(mSceneMgr->getAmbientLight());
     st->creat3dPointer();
@@ -302,6 +315,7 @@ void BaseApplication::createGameMap()
     getDataConnector()->history = new EditHistory();
 
     // The world's objects, lights and ambient colour; a bad scene file is logged, never fatal.
+    load->say("Reading the scene...", mRoot);
     DotSceneLoader* loader = new DotSceneLoader();
     const bool recovered = mAutosaver && mAutosaver->recoverScene(loader, mSceneMgr);
     if (!recovered)

@@ -9,6 +9,9 @@
 
 #include <MyGUI.h>
 
+#include <fstream>
+#include <iterator>
+
 namespace {
 
 using StartupTest = StartedApp;
@@ -78,6 +81,15 @@ TEST_F(StartupTest, InputGuiAndLoadScreen)
     ASSERT_NE(app_->load, nullptr);
     EXPECT_EQ(app_->load->image, app_->mGUI->findWidget<MyGUI::ImageBox>("loading"));
     EXPECT_FALSE(app_->load->image->getVisible()) << "the load screen is hidden once start-up is done";
+    // It said what start-up did, the world's reading with the files' size first.
+    std::ifstream log("Ogre.log");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    const size_t reading = text.find("Start-up: Reading the world "), scene = text.find("Start-up: Reading the scene...");
+    ASSERT_NE(reading, std::string::npos);
+    EXPECT_NE(text.find(" MiB)...", reading), std::string::npos);
+    EXPECT_NE(text.find("Start-up: Building the ground around the start...", reading), std::string::npos);
+    EXPECT_GT(scene, reading);
+    EXPECT_EQ(app_->load->said(), "Reading the scene...");
     EXPECT_TRUE(MyGUI::PointerManager::getInstance().isVisible());
     for (const char* widget : {"w1", "pop", "fps", "w3", "w4"})
         EXPECT_NE(app_->mGUI->findWidgetT(widget, false), nullptr) << widget;

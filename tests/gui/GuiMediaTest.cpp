@@ -16,6 +16,7 @@ struct WidgetRow {
 // Every widget the program finds by name, with the kind it asks for and the layout holding it.
 const WidgetRow kWidgets[] = {
     {"loading.layout", "loading", "ImageBox"},
+    {"loading.layout", "loading/text", "TextBox"},
     {"main.layout", "w1", "Window"},
     {"main.layout", "tabs", "TabControl"},
     {"main.layout", "tb1/save", "Button"},
