@@ -1,6 +1,7 @@
 #include "FolderChooser.h"
 
 #include "ProgramFolders.h"
+#include "WindowPlacing.h"
 
 #include <MyGUI.h>
 
@@ -79,10 +80,7 @@ void FolderChooser::open(const std::string& caption, const std::string& action, 
         recentList->addItem(world);
     problem->setCaption("");
     show(folder);
-    const MyGUI::IntSize view = MyGUI::RenderManager::getInstance().getViewSize();
-    window->setPosition((view.width - window->getWidth()) / 2, (view.height - window->getHeight()) / 2);
-    window->setVisible(true);
-    MyGUI::LayerManager::getInstance().upLayerItem(window);
+    WindowPlacing::showCentred(window);
 }
 
 bool FolderChooser::shown() const { return window->getVisible(); }

@@ -1,5 +1,6 @@
 #include "NewWorldWindow.h"
 
+#include "WindowPlacing.h"
 #include "World.h"
 
 #include <MyGUI.h>
@@ -50,10 +51,7 @@ void NewWorldWindow::open(const std::string& proposed, std::function<std::string
     onCreate = std::move(made);
     set(proposed, "1000x1000", "0");
     problem->setCaption("");
-    const MyGUI::IntSize view = MyGUI::RenderManager::getInstance().getViewSize();
-    window->setPosition((view.width - window->getWidth()) / 2, (view.height - window->getHeight()) / 2);
-    window->setVisible(true);
-    MyGUI::LayerManager::getInstance().upLayerItem(window);
+    WindowPlacing::showCentred(window);
 }
 
 bool NewWorldWindow::shown() const { return window->getVisible(); }

@@ -1,5 +1,7 @@
 #include "QuestionWindow.h"
 
+#include "WindowPlacing.h"
+
 #include <MyGUI.h>
 
 #include <algorithm>
@@ -48,10 +50,7 @@ void QuestionWindow::ask(const std::string& caption, const std::string& text, co
             buttons[i]->setPosition(left + int(i) * (width + gap), buttons[i]->getTop());
         }
     }
-    const MyGUI::IntSize view = MyGUI::RenderManager::getInstance().getViewSize();
-    window->setPosition((view.width - window->getWidth()) / 2, (view.height - window->getHeight()) / 2);
-    window->setVisible(true);
-    MyGUI::LayerManager::getInstance().upLayerItem(window);
+    WindowPlacing::showCentred(window);
 }
 
 bool QuestionWindow::asking() const { return window->getVisible(); }

@@ -1,6 +1,7 @@
 #include "RecoverWindow.h"
 
 #include "Autosaver.h"
+#include "WindowPlacing.h"
 
 #include <Bites/OgreWindowEventUtilities.h>
 #include <MyGUI.h>
@@ -73,10 +74,7 @@ void RecoverWindow::askQuit(const std::string& why)
 {
     quitMessage->setCaption("The unsaved edits could not be kept in an autosave:\n" + wrapLines(why, 60) +
                             "\n\nQuit anyway: quit and lose them.\nCancel: go back to the editor (save elsewhere or free space).");
-    const MyGUI::IntSize view = MyGUI::RenderManager::getInstance().getViewSize();
-    quitWindow->setPosition((view.width - quitWindow->getWidth()) / 2, (view.height - quitWindow->getHeight()) / 2);
-    quitWindow->setVisible(true);
-    MyGUI::LayerManager::getInstance().upLayerItem(quitWindow);
+    WindowPlacing::showCentred(quitWindow);
 }
 
 bool RecoverWindow::askingQuit() const { return quitWindow->getVisible(); }
@@ -109,10 +107,7 @@ void RecoverWindow::ask(std::time_t written, std::time_t now, const std::string&
 {
     chosen = NONE;
     message->setCaption(describe(written, now, folder));
-    const MyGUI::IntSize view = MyGUI::RenderManager::getInstance().getViewSize();
-    window->setPosition((view.width - window->getWidth()) / 2, (view.height - window->getHeight()) / 2);
-    window->setVisible(true);
-    MyGUI::LayerManager::getInstance().upLayerItem(window);
+    WindowPlacing::showCentred(window);
     MyGUI::PointerManager::getInstance().setVisible(true);
 }
 
