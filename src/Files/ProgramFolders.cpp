@@ -54,7 +54,7 @@ void makeFolders(const std::string& path)
 std::string ProgramFolders::userFolder(const char* kind, const char* fallback)
 {
     const char* set = std::getenv(kind);
-    // The base directory specification takes only absolute paths.
+    // Only an absolute path counts: a relative one is ignored, as desktops do.
     if (set && set[0] == '/')
         return std::string(set) + "/" + NAME;
     const char* home = std::getenv("HOME");
