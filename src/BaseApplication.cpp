@@ -34,12 +34,9 @@
 #include <MyGUI.h>
 #include <MyGUI_OgrePlatform.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace Ogre {
 
@@ -486,24 +483,14 @@ std::string BaseApplication::saveWorldAs(const std::string& folder)
 {
     std::error_code error;
     const std::string target = std::filesystem::absolute(folder, error).lexically_normal().string();
-    const bool existed = std::filesystem::exists(target, error);
-    const std::string why = WorldFolders::prepareCopy(mFolders.world, target, !mFolders.installed);
-    if (!why.empty())
-        return why;
     mObjects->endDrag();
     mBrush->endDrag();
-    // The world's Media/ is found relative to its folder: in the new one the save writes there.
-    if (::chdir(target.c_str()) != 0)
-        return target + ": cannot go there (" + std::strerror(errno) + ")";
-    inter->tb1SaveToFile(nullptr);
-    if (getDataConnector()->history->unsaved()) {
-        // The save said why; the world stays in its own folder.
-        if (::chdir(mFolders.world.c_str()) != 0)
-            logProgress("Save as: cannot go back to " + mFolders.world);
-        if (!existed)
-            std::filesystem::remove_all(target, error);
-        return "The world could not be saved there.";
-    }
+    const std::string why = WorldFolders::saveAs(mFolders.world, target, !mFolders.installed, [this] {
+        inter->tb1SaveToFile(nullptr);
+        return !getDataConnector()->history->unsaved();
+    });
+    if (!why.empty())
+        return why;
     logProgress("World: saved as " + target + "; the editor goes on there");
     mFolders.world = target;
     if (!mFolders.installed)

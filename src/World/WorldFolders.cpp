@@ -97,6 +97,26 @@ std::string WorldFolders::prepareCopy(const std::string& source, const std::stri
     return std::string();
 }
 
+std::string WorldFolders::saveAs(const std::string& world, const std::string& target, bool withSettings,
+                                 const std::function<bool()>& save)
+{
+    std::error_code error;
+    const bool existed = fs::exists(target, error);
+    const std::string why = prepareCopy(world, target, withSettings);
+    if (!why.empty())
+        return why;
+    if (::chdir(target.c_str()) != 0)
+        return target + ": cannot go there (" + std::strerror(errno) + ")";
+    if (save())
+        return std::string();
+    // The save said why; the world stays in its own folder.
+    if (::chdir(world.c_str()) != 0)
+        return "The world could not be saved there, and its own folder " + world + " cannot be entered again.";
+    if (!existed)
+        fs::remove_all(target, error);
+    return "The world could not be saved there.";
+}
+
 void WorldFolders::carrySettings(const std::string& from, const std::string& to)
 {
     for (const char* name : {"ogre.cfg", "editor.cfg"}) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 /** Moving between world folders: making a new world with the world tool, copying what belongs
@@ -19,4 +20,9 @@ public:
     static std::string prepareCopy(const std::string& source, const std::string& target, bool withSettings);
     // Copies ogre.cfg and editor.cfg from `from` into `to` where `to` has none.
     static void carrySettings(const std::string& from, const std::string& to);
+    // "Save as...": prepares `target` (prepareCopy), makes it the current folder (the world's
+    // Media/ is found relative to it) and saves with `save`. When that fails, the current folder
+    // is `world` again and a folder made here is removed. "" or what failed.
+    static std::string saveAs(const std::string& world, const std::string& target, bool withSettings,
+                              const std::function<bool()>& save);
 };
