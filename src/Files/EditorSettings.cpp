@@ -1,5 +1,7 @@
 #include "EditorSettings.h"
 
+#include "ConfigLines.h"
+
 #include "SafeFile.h"
 
 #include <cerrno>
@@ -14,13 +16,7 @@ const double EditorSettings::DEFAULT_AUTOSAVE_SECONDS = 120;
 
 namespace {
 
-std::string trim(const std::string& s)
-{
-    const size_t first = s.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return std::string();
-    return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
-}
+std::string trim(const std::string& s) { return ConfigLines::trim(s); }
 
 // A whole number from low to high (no fraction, nothing after it).
 bool readWhole(const std::string& value, int low, int high, int& out)
@@ -206,19 +202,14 @@ EditorSettings EditorSettings::load(const std::string& path)
         }
         return settings;
     }
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        const std::string content = trim(line.substr(0, line.find('#')));
-        if (content.empty())
-            continue;
-        const std::string where = path + ":" + std::to_string(number) + ": ";
-        const size_t equals = content.find('=');
-        if (equals == std::string::npos) {
-            settings.problems.push_back(where + "not \"key = value\": " + content);
+    for (const ConfigLines::Line& line : ConfigLines::read(in, path)) {
+        const std::string& where = line.where;
+        if (!line.assigns) {
+            settings.problems.push_back(where + "not \"key = value\": " + line.content);
             continue;
         }
-        const std::string key = trim(content.substr(0, equals));
-        const std::string value = trim(content.substr(equals + 1));
+        const std::string& key = line.key;
+        const std::string& value = line.value;
         const size_t index = settingIndex(key);
         if (index == SETTING_COUNT) {
             settings.problems.push_back(where + "unknown setting \"" + key + "\"");

@@ -1,5 +1,6 @@
 #include "GroundLayers.h"
 
+#include "ConfigLines.h"
 #include "SafeFile.h"
 
 #include <algorithm>
@@ -29,13 +30,7 @@ const std::size_t MAX_FILE_BYTES = 1 << 20;
 
 const char* const BLANKS = " \t\r";
 
-std::string trim(const std::string& s)
-{
-    const size_t first = s.find_first_not_of(BLANKS);
-    if (first == std::string::npos)
-        return std::string();
-    return s.substr(first, s.find_last_not_of(BLANKS) - first + 1);
-}
+std::string trim(const std::string& s) { return ConfigLines::trim(s); }
 
 // The number that is the whole of `text` (in the C locale's notation whatever the locale is).
 bool readNumber(const std::string& text, double& out)
@@ -168,24 +163,19 @@ GroundLayers GroundLayers::load(const std::string& path)
         }
         std::vector<Layer> read;
         std::istringstream in(bytes);
-        std::string line;
-        for (int number = 1; std::getline(in, line); ++number) {
-            const std::string content = trim(line.substr(0, line.find('#')));
-            if (content.empty())
-                continue;
-            const std::string where = path + ":" + std::to_string(number) + ": ";
-            const size_t equals = content.find('=');
-            if (equals == std::string::npos) {
-                result.problems.push_back(where + "not \"layer = <file name> <tiling>\": " + content + "; line skipped");
+        for (const ConfigLines::Line& line : ConfigLines::read(in, path)) {
+            const std::string& where = line.where;
+            if (!line.assigns) {
+                result.problems.push_back(where + "not \"layer = <file name> <tiling>\": " + line.content + "; line skipped");
                 continue;
             }
-            const std::string key = trim(content.substr(0, equals));
+            const std::string& key = line.key;
             if (key != "layer") {
                 result.problems.push_back(where + "unknown key \"" + key + "\" (only \"layer\" is known); line skipped");
                 continue;
             }
             // The tiling is the last word when there are several; a single word is the name.
-            const std::string value = trim(content.substr(equals + 1));
+            const std::string& value = line.value;
             const size_t blank = value.find_last_of(BLANKS);
             Layer layer;
             layer.texture = blank == std::string::npos ? value : trim(value.substr(0, blank));
