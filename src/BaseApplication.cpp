@@ -406,6 +406,7 @@ void BaseApplication::createFrameListener()
     };
     updateTitle();
     if (mAutosaver) {
+        inter->onSaveCopied = [this] { mAutosaver->saveCopied(); };
         inter->onSaved = [this] { mAutosaver->savedByUser(); };
         mRecover->follow(*mAutosaver);
         auto hideNotice = mAutosaver->onWritten;

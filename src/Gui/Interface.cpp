@@ -370,6 +370,8 @@ void Interface::tb1SaveToFile(MyGUI::Widget*)
     DataConnector* data = getDataConnector();
     const EditHistory::Point point = data->history ? data->history->point() : EditHistory::Point();
     WorldSave::Result result;
+    if (worldSave && onSaveCopied)
+        onSaveCopied();
     if (worldSave)
         result = worldSave->save();
     else
@@ -393,6 +395,8 @@ void Interface::startSave()
     worldSave->start([this] {
         DataConnector* data = getDataConnector();
         savingPoint = data->history ? data->history->point() : EditHistory::Point();
+        if (onSaveCopied)
+            onSaveCopied();
     });
     showStatus("Saving...");
 }

@@ -115,7 +115,8 @@ public:
     // The message window's text after a save with this result.
     static std::string saveMessage(const WorldSave::Result& result);
 
-    // Called after "Save map and scene" wrote all three files.
+    // Called when a save takes its copy of the world, and after it wrote all three files.
+    std::function<void()> onSaveCopied;
     std::function<void()> onSaved;
 
     MyGUI::Gui* mGUI;

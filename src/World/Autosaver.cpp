@@ -136,43 +136,105 @@ std::string readAll(const std::string& path)
 
 } // namespace
 
-// The world as it was in one frame, in plain memory that only the writing thread touches.
+namespace {
+
+// What an autosave's list says: its form (1: whole files, 2: changes to Media/'s files), when it
+// was written, the Media/ files it applies to ("base" lines), and its files in order.
+struct Listing {
+    int format = 1;
+    std::vector<std::string> bases;
+    std::vector<std::pair<std::string, long long>> files;
+
+    static bool endsWith(const std::string& name, const std::string& end)
+    {
+        return name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+    }
+    std::vector<std::string> named(bool (*kind)(const std::string&)) const
+    {
+        std::vector<std::string> names;
+        for (const auto& file : files)
+            if (kind(file.first))
+                names.push_back(file.first);
+        return names;
+    }
+    static bool isBlocks(const std::string& name) { return endsWith(name, ".blocks"); }
+    static bool isScene(const std::string& name) { return name.rfind("scene", 0) == 0 && endsWith(name, ".xml"); }
+    static bool isGround(const std::string& name) { return name.rfind("layers", 0) == 0 && endsWith(name, ".cfg"); }
+    std::string last(bool (*kind)(const std::string&)) const
+    {
+        const std::vector<std::string> names = named(kind);
+        return names.empty() ? std::string() : names.back();
+    }
+};
+
+Listing readListing(const std::string& path)
+{
+    Listing listing;
+    std::istringstream lines(readAll(path));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string name;
+        if (line.empty() || line[0] == '#' || !(words >> name) || name == "written")
+            continue;
+        if (name == "format") {
+            words >> listing.format;
+            continue;
+        }
+        if (name == "base") {
+            listing.bases.push_back(line);
+            continue;
+        }
+        long long size = -1;
+        if (words >> size)
+            listing.files.emplace_back(name, size);
+    }
+    return listing;
+}
+
+// The N of an autosave's file "name-N.ext" (0 for other names).
+int fileNumber(const std::string& name)
+{
+    const size_t dash = name.rfind('-');
+    return dash == std::string::npos ? 0 : std::atoi(name.c_str() + dash + 1);
+}
+
+// The "base" line of Media/'s file `name`: its size and modification time, or "none".
+std::string baseLine(const std::string& media, const std::string& name)
+{
+    struct stat file;
+    if (::stat((media + "/" + name).c_str(), &file) != 0)
+        return "base " + name + " none";
+    return "base " + name + " " + std::to_string(file.st_size) + " " + std::to_string(file.st_mtim.tv_sec) + " " +
+           std::to_string(file.st_mtim.tv_nsec);
+}
+
+} // namespace
+
+// The world's changes as they were in one frame, in plain memory that only the writing thread
+// touches.
 struct Autosaver::Snapshot {
     std::uint64_t revision = 0;
-    std::string heightsName;
-    std::vector<short> heights;
-    // A layer image's weights (8-bit RGBA) and the format of its file.
-    struct Weights {
-        std::string name;
-        std::vector<unsigned char> pixels;
-        std::uint32_t width = 0, height = 0;
-        Ogre::PixelFormat fileFormat = Ogre::PF_UNKNOWN;
-
-        void copy(const LayersTextures& image)
-        {
-            name = image.name;
-            // Into buffers made beforehand when they fit (see prepare), else new ones.
-            if (pixels.size() == image.map.getSize())
-                std::memcpy(pixels.data(), image.map.getData(), pixels.size());
-            else
-                pixels.assign(image.map.getData(), image.map.getData() + image.map.getSize());
-            width = image.map.getWidth();
-            height = image.map.getHeight();
-            fileFormat = image.fileFormat;
-        }
-        std::string encode(const std::string& path)
-        {
-            Ogre::Image image;
-            image.loadDynamicImage(pixels.data(), width, height, 1, LayersTextures::FORMAT);
-            return LayersTextures::encodeWeights(image, fileFormat, path);
-        }
-    };
-    Weights layers;
-    // The second layer image, when the world has one to save (no name otherwise).
-    Weights more;
+    std::uint64_t mark = 0;
+    // Added to the chain in `folder` (else written whole), as files number `index`.
+    bool adds = false;
+    std::string folder;
+    int index = 1;
+    // The file of blocks (none when no block changed).
+    std::vector<unsigned char> blocks;
+    std::size_t blockCount = 0;
     std::string scene;
     // The ground layers' file, when the layers differ from Media/'s (empty otherwise).
     std::string ground;
+    // The list's "base" lines, the chain's earlier files of blocks, and the files the new list
+    // replaces (removed once it is in place).
+    std::string bases;
+    std::vector<Listed> earlier;
+    std::vector<std::string> replaced;
+    // What was written: the new list's files of blocks, scene and ground layers, and the bytes.
+    std::vector<Listed> changes;
+    std::string sceneName, groundName;
+    long long bytes = 0;
 };
 
 struct Autosaver::Job {
@@ -193,6 +255,8 @@ Autosaver::~Autosaver()
 {
     if (worker.joinable())
         worker.join();
+    if (world)
+        world->removeListener(this);
 }
 
 Autosaver* Autosaver::fromSettings(const std::string& settingsPath)
@@ -263,59 +327,102 @@ Autosaver::Found Autosaver::inspectFolder(const std::string& current)
         return unusable(std::string(INFO) + " is missing (the autosave was never finished)");
     found.written = info.st_mtime;
     // Each listed file must be there with the listed size.
-    std::istringstream lines(readAll(infoPath));
-    std::string line;
+    Listing listing;
+    try {
+        listing = readListing(infoPath);
+    } catch (const std::exception& e) {
+        return unusable(e.what());
+    }
     std::set<std::string> listed;
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::string name;
-        long long size = -1;
-        if (line.empty() || line[0] == '#' || !(words >> name >> size) || name == "written")
-            continue;
+    for (const auto& entry : listing.files) {
+        const std::string& name = entry.first;
         struct stat file;
-        if (::stat((current + "/" + name).c_str(), &file) != 0)
+        if (name.find('/') != std::string::npos || ::stat((current + "/" + name).c_str(), &file) != 0)
             return unusable(name + " is missing");
-        if (file.st_size != size)
-            return unusable(name + " has " + std::to_string(file.st_size) + " bytes, not the " + std::to_string(size) +
+        if (file.st_size != entry.second)
+            return unusable(name + " has " + std::to_string(file.st_size) + " bytes, not the " + std::to_string(entry.second) +
                             " that were written");
         listed.insert(name);
     }
-    for (const char* name : {"mapa.bin", "terrain.png", SCENE_FILE})
-        if (!listed.count(name))
-            return unusable(std::string(INFO) + " does not list " + name);
+    const bool changes = listing.format >= 2;
+    if (changes) {
+        if (listing.last(Listing::isScene).empty())
+            return unusable(std::string(INFO) + " lists no scene file");
+    } else {
+        for (const char* name : {"mapa.bin", "terrain.png", SCENE_FILE})
+            if (!listed.count(name))
+                return unusable(std::string(INFO) + " does not list " + name);
+    }
 
-    // And each must be readable as what it stands for; the heightmap has the layer image's size.
+    // And each must be readable as what it stands for, of one world's size.
+    const std::string sceneName = changes ? listing.last(Listing::isScene) : std::string(SCENE_FILE);
+    std::string heightsName;
+    long long heightsBytes = -1;
     try {
-        const std::string png = readAll(current + "/terrain.png");
-        LayersTextures::checkPng(png);
-        Ogre::Image image;
-        Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(const_cast<char*>(png.data()), png.size(), false, true));
-        image.load(stream, "png");
-        struct stat heights;
-        const long long expected = 2LL * image.getWidth() * image.getHeight();
-        if (::stat((current + "/mapa.bin").c_str(), &heights) != 0 || heights.st_size != expected)
-            return unusable("mapa.bin is not a heightmap of " + std::to_string(image.getWidth()) + " x " +
-                            std::to_string(image.getHeight()) + " samples, the size of its terrain.png");
-        if (listed.count(World::MORE_LAYERS_FILE)) {
-            const std::string more = readAll(current + "/" + World::MORE_LAYERS_FILE);
-            LayersTextures::checkPng(more);
-            Ogre::Image second;
-            Ogre::DataStreamPtr moreStream(
-                new Ogre::MemoryDataStream(const_cast<char*>(more.data()), more.size(), false, true));
-            second.load(moreStream, "png");
-            if (second.getWidth() != image.getWidth() || second.getHeight() != image.getHeight())
-                return unusable(std::string(World::MORE_LAYERS_FILE) + " is not of the size of its terrain.png");
+        if (changes) {
+            for (const std::string& base : listing.bases) {
+                std::istringstream words(base);
+                std::string word, name, size;
+                words >> word >> name >> size;
+                if (name == "mapa.bin" && size != "none")
+                    heightsBytes = std::atoll(size.c_str());
+            }
+            for (const std::string& name : listing.named(Listing::isBlocks)) {
+                long width = 0, height = 0;
+                try {
+                    BlockChanges::check(readAll(current + "/" + name), width, height);
+                } catch (const std::exception& e) {
+                    return unusable(name + ": " + e.what());
+                }
+                if (heightsBytes >= 0 && 2LL * width * height != heightsBytes)
+                    return unusable(name + " holds blocks of a world of " + std::to_string(width) + " x " +
+                                    std::to_string(height) + " samples, not of the world of Media/mapa.bin");
+            }
+        } else {
+            const std::string png = readAll(current + "/terrain.png");
+            LayersTextures::checkPng(png);
+            Ogre::Image image;
+            Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(const_cast<char*>(png.data()), png.size(), false, true));
+            image.load(stream, "png");
+            struct stat heights;
+            const long long expected = 2LL * image.getWidth() * image.getHeight();
+            if (::stat((current + "/mapa.bin").c_str(), &heights) != 0 || heights.st_size != expected)
+                return unusable("mapa.bin is not a heightmap of " + std::to_string(image.getWidth()) + " x " +
+                                std::to_string(image.getHeight()) + " samples, the size of its terrain.png");
+            if (listed.count(World::MORE_LAYERS_FILE)) {
+                const std::string more = readAll(current + "/" + World::MORE_LAYERS_FILE);
+                LayersTextures::checkPng(more);
+                Ogre::Image second;
+                Ogre::DataStreamPtr moreStream(
+                    new Ogre::MemoryDataStream(const_cast<char*>(more.data()), more.size(), false, true));
+                second.load(moreStream, "png");
+                if (second.getWidth() != image.getWidth() || second.getHeight() != image.getHeight())
+                    return unusable(std::string(World::MORE_LAYERS_FILE) + " is not of the size of its terrain.png");
+            }
         }
         TiXmlDocument doc;
-        doc.Parse(readAll(current + "/" + SCENE_FILE).c_str());
+        doc.Parse(readAll(current + "/" + sceneName).c_str());
         if (doc.Error() || !doc.RootElement() || std::string(doc.RootElement()->Value()) != "scene")
-            return unusable(std::string(SCENE_FILE) + " is not a scene document");
+            return unusable(sceneName + " is not a scene document");
     } catch (const Ogre::Exception& e) {
         return unusable("terrain.png: " + e.getDescription());
     } catch (const std::exception& e) {
         return unusable(e.what());
     }
 
+    // The changes apply to the Media/ files they were made against, and to no others.
+    for (const std::string& base : listing.bases) {
+        std::istringstream words(base);
+        std::string word, name;
+        words >> word >> name;
+        if (baseLine(media, name) != base) {
+            found.state = Found::OLDER;
+            found.reason = media + "/" + name + " changed since the autosave was written";
+            logLine("Autosave: " + current + " holds changes to an earlier " + media + "/" + name +
+                    "; it is not offered (delete it, or save, to be rid of it)");
+            return found;
+        }
+    }
     // Older than the world it would replace (Media/ was changed after it was written): kept, not offered.
     for (const char* name : {"mapa.bin", "terrain.png", SCENE_FILE, World::MORE_LAYERS_FILE, GroundLayers::FILE_NAME}) {
         struct stat file;
@@ -327,6 +434,20 @@ Autosaver::Found Autosaver::inspectFolder(const std::string& current)
             found.reason = path + " is newer";
             logLine("Autosave: " + current + " is older than " + path + "; it is not offered (delete it, or save, to be rid of it)");
             return found;
+        }
+    }
+    // What a kill left beside the listed files (an unfinished addition, temporary files) goes.
+    if (changes) {
+        if (DIR* dir = ::opendir(current.c_str())) {
+            std::vector<std::string> extra;
+            while (const dirent* entry = ::readdir(dir)) {
+                const std::string name = entry->d_name;
+                if (name != "." && name != ".." && name != INFO && !listed.count(name))
+                    extra.push_back(name);
+            }
+            ::closedir(dir);
+            for (const std::string& name : extra)
+                ::unlink((current + "/" + name).c_str());
         }
     }
     found.state = Found::OFFERED;
@@ -356,42 +477,89 @@ void Autosaver::recoverWorld(World* target)
 {
     if (!recover)
         return;
-    ::Terrain* terrain = target->terrain();
-    const std::string heights = readAll(recoverFrom + "/" + terrain->name);
-    if (heights.size() != 2 * size_t(terrain->w) * size_t(terrain->h))
-        throw std::runtime_error(recoverFrom + "/" + terrain->name + ": not a heightmap of the world's size");
-    std::memcpy(terrain->getTerrainDataPtr(), heights.data(), heights.size());
-    LayersTextures* layers = target->layers();
-    layers->load(readAll(recoverFrom + "/" + layers->name));
-    const std::string more = recoverFrom + "/" + World::MORE_LAYERS_FILE;
-    if (SafeFile::exists(more)) {
-        LayersTextures recovered(World::MORE_LAYERS_FILE, 1, 1);
-        recovered.load(readAll(more));
-        if (recovered.map.getWidth() != layers->map.getWidth() || recovered.map.getHeight() != layers->map.getHeight())
-            throw std::runtime_error(more + ": not a layer image of the world's size");
-        LayersTextures* kept = target->makeMoreLayers();
-        std::memcpy(kept->map.getData(), recovered.map.getData(), kept->map.getSize());
+    const Listing listing = readListing(recoverFrom + "/" + INFO);
+    blocks.reset(target->width(), target->height());
+    if (listing.format >= 2) {
+        // Media/'s world with the changes applied in the order they were made.
+        chain = Chain();
+        chain.folder = recoverFrom;
+        for (const std::string& name : listing.named(Listing::isBlocks)) {
+            try {
+                blocks.apply(readAll(recoverFrom + "/" + name), *target, 1);
+            } catch (const std::exception& e) {
+                throw std::runtime_error(recoverFrom + "/" + name + ": " + e.what());
+            }
+        }
+        for (const auto& file : listing.files) {
+            chain.bytes += file.second;
+            if (Listing::isBlocks(file.first))
+                chain.changes.push_back({file.first, file.second});
+            chain.index = std::max(chain.index, fileNumber(file.first));
+        }
+        chain.scene = listing.last(Listing::isScene);
+        chain.ground = listing.last(Listing::isGround);
+        chain.mark = 1;
+        changes = 1;
+        savedMark = 0;
+        if (!chain.ground.empty())
+            target->setGroundLayers(GroundLayers::load(recoverFrom + "/" + chain.ground));
+    } else {
+        ::Terrain* terrain = target->terrain();
+        const std::string heights = readAll(recoverFrom + "/" + terrain->name);
+        if (heights.size() != 2 * size_t(terrain->w) * size_t(terrain->h))
+            throw std::runtime_error(recoverFrom + "/" + terrain->name + ": not a heightmap of the world's size");
+        std::memcpy(terrain->getTerrainDataPtr(), heights.data(), heights.size());
+        LayersTextures* layers = target->layers();
+        layers->load(readAll(recoverFrom + "/" + layers->name));
+        const std::string more = recoverFrom + "/" + World::MORE_LAYERS_FILE;
+        if (SafeFile::exists(more)) {
+            LayersTextures recovered(World::MORE_LAYERS_FILE, 1, 1);
+            recovered.load(readAll(more));
+            if (recovered.map.getWidth() != layers->map.getWidth() || recovered.map.getHeight() != layers->map.getHeight())
+                throw std::runtime_error(more + ": not a layer image of the world's size");
+            LayersTextures* kept = target->makeMoreLayers();
+            std::memcpy(kept->map.getData(), recovered.map.getData(), kept->map.getSize());
+        }
+        if (SafeFile::exists(recoverFrom + "/" + GroundLayers::FILE_NAME))
+            target->setGroundLayers(GroundLayers::load(recoverFrom + "/" + GroundLayers::FILE_NAME));
+        // An autosave of whole files: the next one is written whole, in the new form.
+        const World::Rect all{0, 0, target->width() - 1, target->height() - 1};
+        for (int image = 0; image < BlockChanges::IMAGES; ++image)
+            blocks.mark(BlockChanges::Image(image), all, 1);
+        changes = 1;
+        savedMark = 0;
     }
-    // Ground layers the autosave changed come back too (kept unsaved, like the rest).
-    if (SafeFile::exists(recoverFrom + "/" + GroundLayers::FILE_NAME))
-        target->setGroundLayers(GroundLayers::load(recoverFrom + "/" + GroundLayers::FILE_NAME));
     target->changedAll(World::HEIGHTS);
     target->changedAll(World::LAYERS);
+}
+
+std::string Autosaver::recoveredSceneFile() const
+{
+    if (recoverFrom.empty())
+        return std::string();
+    const Listing listing = readListing(recoverFrom + "/" + INFO);
+    return recoverFrom + "/" + (listing.format >= 2 ? listing.last(Listing::isScene) : std::string(SCENE_FILE));
 }
 
 bool Autosaver::recoverScene(Ogre::DotSceneLoader* loader, Ogre::SceneManager* sceneMgr)
 {
     if (!recover)
         return false;
-    loader->parseDotSceneFile(recoverFrom + "/" + SCENE_FILE, "General", sceneMgr);
+    loader->parseDotSceneFile(recoveredSceneFile(), "General", sceneMgr);
     return true;
 }
 
 void Autosaver::attach(World* target, Ogre::DotSceneSaver* sceneSaver, EditHistory* edits)
 {
+    if (world)
+        world->removeListener(this);
     world = target;
     saver = sceneSaver;
     history = edits;
+    if (blocks.width() != world->width() || blocks.height() != world->height())
+        blocks.reset(world->width(), world->height());
+    base = baseLines();
+    world->addListener(this);
     if (recover && history) {
         // The recovered world is not in Media/ yet, and the autosave folder already holds it.
         history->markUnsaved();
@@ -400,21 +568,49 @@ void Autosaver::attach(World* target, Ogre::DotSceneSaver* sceneSaver, EditHisto
     }
 }
 
+void Autosaver::worldChanged(const World::Rect& samples, World::Data what)
+{
+    if (what == World::GROUND)
+        return;
+    ++changes;
+    if (what == World::HEIGHTS) {
+        blocks.mark(BlockChanges::HEIGHTS, samples, changes);
+    } else {
+        blocks.mark(BlockChanges::LAYERS, samples, changes);
+        blocks.mark(BlockChanges::MORE_LAYERS, samples, changes);
+    }
+}
+
+std::string Autosaver::baseLines() const
+{
+    std::string lines;
+    for (const std::string& name : {world->terrain()->name, world->layers()->name, std::string(World::MORE_LAYERS_FILE)})
+        lines += baseLine(media, name) + "\n";
+    return lines;
+}
+
+bool Autosaver::adds() const
+{
+    if (chain.folder.empty() || chain.index >= 64)
+        return false;
+    // Written whole again once the additions outweigh a fresh autosave.
+    const long long fresh = (long long)blocks.bytesSince(*world, savedMark);
+    return chain.bytes <= 2 * fresh + (4LL << 20);
+}
+
+std::uint64_t Autosaver::since() const { return adds() ? std::max(savedMark, chain.mark) : savedMark; }
+
 void Autosaver::prepare()
 {
-    // The copy's buffers are made and touched on a thread: on a large world the first touch of
-    // fresh memory costs the frame several times the copy itself.
+    // The copy's buffer is made and touched on a thread: the first touch of fresh memory costs
+    // the frame several times the copy itself.
     job.reset(new Job);
     job->preparing = true;
     job->copy.reset(new Snapshot);
     Job* running = job.get();
-    const size_t samples = size_t(world->terrain()->w) * size_t(world->terrain()->h);
-    const size_t pixels = world->layers()->map.getSize();
-    const size_t more = world->savesMoreLayers() ? world->moreLayers()->map.getSize() : 0;
-    worker = std::thread([running, samples, pixels, more] {
-        running->copy->heights.assign(samples, 0);
-        running->copy->layers.pixels.assign(pixels, 0);
-        running->copy->more.pixels.assign(more, 0);
+    const size_t bytes = blocks.bytesSince(*world, since());
+    worker = std::thread([running, bytes] {
+        running->copy->blocks.assign(bytes, 0);
         running->done = true;
     });
 }
@@ -424,21 +620,63 @@ std::unique_ptr<Autosaver::Snapshot> Autosaver::snapshot(std::unique_ptr<Snapsho
     if (!copy)
         copy.reset(new Snapshot);
     copy->revision = history ? history->revision() : 0;
-    ::Terrain* terrain = world->terrain();
-    copy->heightsName = terrain->name;
-    const short* samples = terrain->getTerrainDataPtr();
-    const size_t count = size_t(terrain->w) * size_t(terrain->h);
-    if (copy->heights.size() == count)
-        std::memcpy(copy->heights.data(), samples, count * sizeof(short));
+    copy->mark = changes;
+    copy->adds = adds();
+    const std::uint64_t after = since();
+    copy->blockCount = blocks.countSince(*world, after);
+    if (copy->blockCount)
+        blocks.write(*world, after, copy->blocks);
     else
-        copy->heights.assign(samples, samples + count);
-    copy->layers.copy(*world->layers());
-    if (world->savesMoreLayers())
-        copy->more.copy(*world->moreLayers());
+        copy->blocks.clear();
     copy->scene = saver->sceneToXML();
     if (world->groundLayersChanged())
         copy->ground = world->groundLayers().text();
+    copy->bases = base;
+    if (copy->adds) {
+        copy->folder = chain.folder;
+        copy->index = chain.index + 1;
+        copy->earlier = chain.changes;
+        for (const std::string& name : {chain.scene, chain.ground})
+            if (!name.empty())
+                copy->replaced.push_back(name);
+    }
     return copy;
+}
+
+void Autosaver::writeFiles(const std::string& into, Snapshot& copy)
+{
+    const std::string number = std::to_string(copy.index);
+    copy.changes = copy.earlier;
+    copy.bytes = 0;
+    for (const Listed& file : copy.earlier)
+        copy.bytes += file.size;
+    if (copy.blockCount) {
+        const std::string name = "changes-" + number + ".blocks";
+        SafeFile::replace(into + "/" + name, copy.blocks.data(), copy.blocks.size());
+        copy.changes.push_back({name, (long long)copy.blocks.size()});
+        copy.bytes += (long long)copy.blocks.size();
+    }
+    copy.sceneName = "scene-" + number + ".xml";
+    SafeFile::replace(into + "/" + copy.sceneName, copy.scene);
+    copy.bytes += (long long)copy.scene.size();
+    copy.groundName.clear();
+    if (!copy.ground.empty()) {
+        copy.groundName = "layers-" + number + ".cfg";
+        SafeFile::replace(into + "/" + copy.groundName, copy.ground);
+        copy.bytes += (long long)copy.ground.size();
+    }
+    std::ostringstream info;
+    info << "# Autosave of the world editor: changes to the Media/ files named \"base\" (size, time),\n"
+         << "# then its files and their sizes; the files of blocks apply in their order.\n"
+         << "format 2\n"
+         << "written " << std::time(nullptr) << "\n"
+         << copy.bases;
+    for (const Listed& file : copy.changes)
+        info << file.name << " " << file.size << "\n";
+    info << copy.sceneName << " " << copy.scene.size() << "\n";
+    if (!copy.groundName.empty())
+        info << copy.groundName << " " << copy.ground.size() << "\n";
+    SafeFile::replace(into + "/" + INFO, info.str());
 }
 
 std::string Autosaver::write(const std::string& current, Snapshot& copy)
@@ -448,29 +686,9 @@ std::string Autosaver::write(const std::string& current, Snapshot& copy)
         removeFolder(next);
         if (::mkdir(next.c_str(), 0755) != 0)
             throw fileFailure(next, "cannot create the folder", errno);
-        // Each file the way the real save writes it, into the new folder.
-        SafeFile::replace(next + "/" + copy.heightsName, copy.heights.data(), copy.heights.size() * sizeof(short));
-        const std::string layers = copy.layers.encode(next + "/" + copy.layers.name);
-        SafeFile::replace(next + "/" + copy.layers.name, layers);
-        std::string more;
-        if (!copy.more.name.empty()) {
-            more = copy.more.encode(next + "/" + copy.more.name);
-            SafeFile::replace(next + "/" + copy.more.name, more);
-        }
-        SafeFile::replace(next + "/" + SCENE_FILE, copy.scene);
-        if (!copy.ground.empty())
-            SafeFile::replace(next + "/" + GroundLayers::FILE_NAME, copy.ground);
-        std::ostringstream info;
-        info << "# Autosave of the world editor: the files of this folder and their sizes.\n"
-             << "written " << std::time(nullptr) << "\n"
-             << copy.heightsName << " " << copy.heights.size() * sizeof(short) << "\n"
-             << copy.layers.name << " " << layers.size() << "\n"
-             << SCENE_FILE << " " << copy.scene.size() << "\n";
-        if (!more.empty())
-            info << copy.more.name << " " << more.size() << "\n";
-        if (!copy.ground.empty())
-            info << GroundLayers::FILE_NAME << " " << copy.ground.size() << "\n";
-        SafeFile::replace(next + "/" + INFO, info.str());
+        copy.earlier.clear();
+        copy.index = 1;
+        writeFiles(next, copy);
 
         // The new autosave takes the previous one's place.
         removeFolder(old);
@@ -492,9 +710,34 @@ std::string Autosaver::write(const std::string& current, Snapshot& copy)
     }
 }
 
+std::string Autosaver::add(Snapshot& copy)
+{
+    const std::string number = std::to_string(copy.index);
+    try {
+        writeFiles(copy.folder, copy);
+        // The new list is in place: the scene and layers' files it no longer names go.
+        for (const std::string& name : copy.replaced)
+            if (name != copy.sceneName && name != copy.groundName)
+                ::unlink((copy.folder + "/" + name).c_str());
+        syncFolder(copy.folder);
+        return std::string();
+    } catch (const std::exception& e) {
+        // The previous list still holds; what this addition wrote is not listed.
+        for (const std::string& name : {"changes-" + number + ".blocks", "scene-" + number + ".xml", "layers-" + number + ".cfg"})
+            ::unlink((copy.folder + "/" + name).c_str());
+        return e.what();
+    }
+}
+
 Autosaver::Outcome Autosaver::writeSomewhere(const std::string& first, const std::string& second, Snapshot& copy)
 {
     Outcome outcome;
+    if (copy.adds) {
+        outcome.problem = add(copy);
+        if (outcome.problem.empty())
+            outcome.folder = copy.folder;
+        return outcome;
+    }
     outcome.problem = write(first, copy);
     if (outcome.problem.empty()) {
         outcome.folder = first;
@@ -525,7 +768,7 @@ void Autosaver::start(std::unique_ptr<Snapshot> copy)
     Job* running = job.get();
     const std::string first = folder(), second = fallback;
     worker = std::thread([running, first, second] {
-        // Below the frames' thread: encoding the layer image must not take the CPU from drawing.
+        // Below the frames' thread: writing must not take the CPU from drawing.
         ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 10);
         running->outcome = writeSomewhere(first, second, *running->copy);
         running->done = true;
@@ -538,18 +781,39 @@ void Autosaver::collect()
         return;
     worker.join();
     std::unique_ptr<Job> finished = std::move(job);
-    report(finished->outcome, finished->copy->revision);
+    report(finished->outcome, *finished->copy);
 }
 
-void Autosaver::report(const Outcome& outcome, std::uint64_t revision)
+void Autosaver::report(const Outcome& outcome, const Snapshot& copy)
 {
+    if (copy.adds && outcome.folder.empty()) {
+        // The addition failed and the previous autosave still stands: the next one is written
+        // whole (in either folder), at once.
+        logLine("Autosave: could not add to " + copy.folder + ": " + outcome.problem + "; writing it whole");
+        chain = Chain();
+        elapsed = seconds;
+        return;
+    }
     std::string problem;
     if (!outcome.folder.empty()) {
         haveWritten = true;
-        writtenRevision = revision;
+        writtenRevision = copy.revision;
         ++written;
         last = outcome.folder;
-        logLine("Autosave: the world was written to " + outcome.folder);
+        lastIncremental = copy.adds;
+        long long earlier = 0;
+        for (const Listed& file : copy.earlier)
+            earlier += file.size;
+        lastWritten = std::size_t(copy.bytes - earlier);
+        chain.folder = outcome.folder;
+        chain.index = copy.index;
+        chain.changes = copy.changes;
+        chain.scene = copy.sceneName;
+        chain.ground = copy.groundName;
+        chain.bytes = copy.bytes;
+        chain.mark = copy.mark;
+        logLine("Autosave: the world's changes were written to " + outcome.folder + " (" + std::to_string(lastWritten) +
+                " bytes" + (copy.adds ? ", added to the previous autosave)" : ")"));
         if (outcome.problem.empty()) {
             failure.clear();
             if (onWritten)
@@ -611,8 +875,13 @@ bool Autosaver::writeNow()
     if (!world || !saver)
         return false;
     std::unique_ptr<Snapshot> copy = snapshot();
-    const Outcome outcome = writeSomewhere(folder(), fallback, *copy);
-    report(outcome, copy->revision);
+    Outcome outcome = writeSomewhere(folder(), fallback, *copy);
+    if (copy->adds && outcome.folder.empty()) {
+        report(outcome, *copy);
+        copy = snapshot();
+        outcome = writeSomewhere(folder(), fallback, *copy);
+    }
+    report(outcome, *copy);
     return !outcome.folder.empty();
 }
 
@@ -625,6 +894,12 @@ bool Autosaver::quit()
     return writeNow();
 }
 
+void Autosaver::saveCopied()
+{
+    copiedMark = changes;
+    saveCopiedSeen = true;
+}
+
 void Autosaver::savedByUser()
 {
     finish();
@@ -632,6 +907,12 @@ void Autosaver::savedByUser()
     haveWritten = false;
     elapsed = 0;
     recoverFrom.clear();
+    // Media/ now holds the world as the save copied it; later changes stay to be autosaved.
+    savedMark = saveCopiedSeen ? copiedMark : changes;
+    saveCopiedSeen = false;
+    chain = Chain();
+    if (world)
+        base = baseLines();
     for (const std::string& place : {folder(), fallback}) {
         if (SafeFile::exists(place)) {
             removeFolder(place);

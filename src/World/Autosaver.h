@@ -7,8 +7,10 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
-class World;
+#include "BlockChanges.h"
+#include "World.h"
 
 namespace Ogre {
 class DotSceneLoader;
@@ -17,20 +19,27 @@ class SceneManager;
 }
 class EditHistory;
 
-// Keeps a copy of the unsaved world in "<Media>/.autosave/" (heightmap, layer image and scene
-// file in their own formats, and "autosave.info", written last, listing them), so that a crash,
-// a kill or a quit never costs more than one interval of work. When that folder cannot be
-// written (a read-only or missing Media/, a full disk), the autosave goes to a folder of the
-// user's instead, one per world: "$XDG_STATE_HOME/world-editor/autosave/<world>-<id>/" (by
-// default under ~/.local/state), and says so once. The start-up looks in both places.
+// Keeps the unsaved edits of the world in "<Media>/.autosave/", so that a crash, a kill or a quit
+// never costs more than one interval of work. When that folder cannot be written (a read-only or
+// missing Media/, a full disk), the autosave goes to a folder of the user's instead, one per
+// world: "$XDG_STATE_HOME/world-editor/autosave/<world>-<id>/" (by default under ~/.local/state),
+// and says so once. The start-up looks in both places.
 //
-// The world is copied in the frame (heights, layer pixels, the scene document as text) and the
-// copy is encoded and written on a background thread, which touches nothing else. A new
-// autosave is written whole into ".autosave-new/" and then takes the place of the previous one
-// by two renames (previous to ".autosave-old/", new to ".autosave/"); the start-up puts the
-// previous one back when a kill fell between them. So the folder always holds one whole autosave
-// or none, and the user's own files are never written.
-class Autosaver {
+// An autosave holds what differs from Media/'s files, not the whole world: the blocks of heights
+// and layer pixels changed since the world was read or saved ("changes-N.blocks", see
+// BlockChanges), the scene file ("scene-N.xml") and the ground layers' file when it changed
+// ("layers-N.cfg"). "autosave.info", written last, lists them with their sizes and names the
+// Media/ files they apply to (size and time), so a recovery applies them to nothing else.
+//
+// The first autosave after a read or a save is written whole into ".autosave-new/" and takes the
+// place of the previous one by two renames (previous to ".autosave-old/", new to ".autosave/");
+// the start-up puts the previous one back when a kill fell between them. The next ones only add
+// the blocks changed since the one before and a new scene file, and then replace the list: a kill
+// before that leaves the previous list and its files, after it the new ones. Once the added files
+// outweigh a fresh one, the autosave is written whole again. So the folder always holds one whole
+// autosave or none, the frame copies only the blocks that changed, and the user's own files are
+// never written. The copy is written on a background thread, which touches nothing else.
+class Autosaver : public World::Listener {
 public:
     static const char* const FOLDER;
     static const char* const INFO;
@@ -74,10 +83,13 @@ public:
     void chooseRecover();
     void discard();
     bool recovering() const;
-    // With recovery chosen: the autosave's heights and layer pixels replace those loaded from
-    // Media/, and its scene file is loaded (false when not recovering: load Media/'s scene).
+    // With recovery chosen: the autosave's heights and layer pixels are written over those
+    // loaded from Media/, and its scene file is loaded (false when not recovering: load Media/'s
+    // scene). std::runtime_error when the autosave does not fit the world.
     void recoverWorld(World* world);
     bool recoverScene(Ogre::DotSceneLoader* loader, Ogre::SceneManager* sceneMgr);
+    // The scene file of the autosave chosen for recovery.
+    std::string recoveredSceneFile() const;
 
     // The world to copy and the history that tells whether it has unsaved edits. A recovered
     // world counts as unsaved until the user saves it.
@@ -90,6 +102,9 @@ public:
     // On quitting: writes an autosave when there are unsaved edits it would not otherwise keep.
     // False when there were such edits and no autosave could be written: quitting loses them.
     bool quit();
+    // A save takes its copy of the world now (the world is in Media/ as it is now once
+    // savedByUser follows); without it, savedByUser counts the world as saved as it is then.
+    void saveCopied();
     // After "Save map and scene" wrote the world whole: the autosave is no longer needed.
     void savedByUser();
     // Waits for the background write in progress, if any, and reports it.
@@ -103,10 +118,31 @@ public:
     std::function<void()> onWritten;
     std::string lastFailure() const;
     int autosavesWritten() const;
+    // The bytes the last autosave wrote, and whether it added to the previous one.
+    std::size_t lastBytes() const { return lastWritten; }
+    bool lastAdded() const { return lastIncremental; }
+
+    void worldChanged(const World::Rect& samples, World::Data what) override;
 
 private:
     struct Snapshot;
     struct Job;
+    // A file of the autosave and its size.
+    struct Listed {
+        std::string name;
+        long long size = 0;
+    };
+    // The autosave on disk that the next one may add to: its folder (empty: none), the number of
+    // its last files, its files of blocks in order, its scene and ground layers' files, and the
+    // change count it holds up to.
+    struct Chain {
+        std::string folder;
+        int index = 0;
+        std::vector<Listed> changes;
+        std::string scene, ground;
+        long long bytes = 0;
+        std::uint64_t mark = 0;
+    };
 
     // What a write did: where the autosave went (empty: nowhere), and what failed on the way.
     struct Outcome {
@@ -114,6 +150,9 @@ private:
         std::string problem;
     };
 
+    // Whether the next autosave adds to the chain, and the change count its blocks start after.
+    bool adds() const;
+    std::uint64_t since() const;
     // The world copied into `copy`'s buffers (made by prepare) or new ones.
     std::unique_ptr<Snapshot> snapshot(std::unique_ptr<Snapshot> copy = nullptr);
     // Starts making the buffers of the next copy on the thread; once they are made, the world is
@@ -122,6 +161,12 @@ private:
     void copyPrepared();
     // Writes the copy as the new autosave in `current`; "" or what failed. Runs on any thread.
     static std::string write(const std::string& current, Snapshot& copy);
+    // Adds the copy to the chain's folder; "" or what failed. Runs on any thread.
+    static std::string add(Snapshot& copy);
+    // The copy's files written into `folder` and the list naming them.
+    static void writeFiles(const std::string& folder, Snapshot& copy);
+    // What Media/'s heightmap and layer images are now: the list's "base" lines.
+    std::string baseLines() const;
     // Writes to the first folder, else to the second; the folder not written loses its older
     // autosave. Runs on any thread.
     static Outcome writeSomewhere(const std::string& first, const std::string& second, Snapshot& copy);
@@ -129,7 +174,7 @@ private:
     Found inspectFolder(const std::string& current);
     void start(std::unique_ptr<Snapshot> copy);
     void collect();
-    void report(const Outcome& outcome, std::uint64_t revision);
+    void report(const Outcome& outcome, const Snapshot& copy);
 
     std::string media;
     std::string fallback;
@@ -147,6 +192,16 @@ private:
     std::uint64_t writtenRevision;
     std::string failure;
     int written;
+    // Changes counted (each notice of the world's), and the count Media/'s files hold up to.
+    std::uint64_t changes = 0;
+    std::uint64_t savedMark = 0;
+    std::uint64_t copiedMark = 0;
+    bool saveCopiedSeen = false;
+    BlockChanges blocks;
+    Chain chain;
+    std::string base;
+    std::size_t lastWritten = 0;
+    bool lastIncremental = false;
     std::unique_ptr<Job> job;
     std::thread worker;
 };

@@ -2,7 +2,9 @@
 // as ./run makes one: the autosave follows the interval and the unsaved edits, its files are
 // whole and load, quitting keeps the edits, a save replaces the autosave and keeps backups, the
 // start-up check tells whole autosaves from broken ones, the recover window's answers, and
-// writes that hit a file-size limit leave every earlier file whole and say so.
+// writes that hit a file-size limit leave every earlier file whole and say so. An autosave holds
+// only the blocks changed since Media/'s files, and each one after the first only those changed
+// since the one before.
 #include "ViewFixture.h"
 
 #include "Autosaver.h"
@@ -13,6 +15,7 @@
 #include "RecoverWindow.h"
 #include "Stronicowanie.h"
 #include "Terrain.h"
+#include "World.h"
 
 #include <MyGUI.h>
 #include <tinyxml.h>
@@ -128,20 +131,46 @@ protected:
         return std::vector<short>(t->terrain, t->terrain + t->w * t->h);
     }
 
-    // The autosave's files hold the world in memory: the same heights and layer pixels, and a
+    // Media/'s world with the autosave offered at the next start applied, as a recovery makes it.
+    std::unique_ptr<World> recovered(std::string* sceneFile = nullptr)
+    {
+        std::unique_ptr<World> world(new World);
+        world->load("mapa.bin", "terrain.png");
+        world->loadGroundLayers((media() / "layers.cfg").string());
+        Autosaver next(Autosaver::mediaFolder(), 120);
+        const Autosaver::Found found = next.inspect();
+        EXPECT_EQ(found.state, Autosaver::Found::OFFERED) << found.reason;
+        if (found.state != Autosaver::Found::OFFERED)
+            return nullptr;
+        next.chooseRecover();
+        next.recoverWorld(world.get());
+        if (sceneFile)
+            *sceneFile = next.recoveredSceneFile();
+        return world;
+    }
+
+    // The autosave gives back the world in memory: the same heights and layer pixels, and a
     // scene document with every group of the scene.
     void expectAutosaveHolds(const std::vector<short>& heights)
     {
-        const std::string bytes = readFile(autosave() / "mapa.bin");
-        ASSERT_EQ(bytes.size(), heights.size() * 2);
-        EXPECT_TRUE(std::equal(heights.begin(), heights.end(), reinterpret_cast<const short*>(bytes.data())));
-        LayersTextures layers("terrain.png", 1, 1);
-        layers.load(readFile(autosave() / "terrain.png"));
+        std::string scene;
+        const std::unique_ptr<World> world = recovered(&scene);
+        ASSERT_TRUE(world);
+        const Terrain* t = world->terrain();
+        EXPECT_TRUE(std::vector<short>(t->terrain, t->terrain + t->w * t->h) == heights);
         const Ogre::Image& map = app_->st->getLayersTexturesPtr()->map;
-        ASSERT_EQ(layers.map.getSize(), map.getSize());
-        EXPECT_EQ(std::memcmp(layers.map.getData(), map.getData(), map.getSize()), 0);
-        EXPECT_EQ(readFile(autosave() / "scene.xml"), data()->scSaver->sceneToXML());
-        EXPECT_TRUE(fs::exists(autosave() / Autosaver::INFO));
+        ASSERT_EQ(world->layers()->map.getSize(), map.getSize());
+        EXPECT_EQ(std::memcmp(world->layers()->map.getData(), map.getData(), map.getSize()), 0);
+        EXPECT_EQ(readFile(scene), data()->scSaver->sceneToXML());
+    }
+
+    // The files of the autosave folder by name.
+    std::map<std::string, std::string> autosaveFiles(const fs::path& folder)
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator(folder))
+            files[entry.path().filename().string()] = readFile(entry.path());
+        return files;
     }
 };
 
@@ -182,6 +211,54 @@ TEST_F(AutosaveTest, WrittenAfterTheIntervalOnlyWithUnsavedEditsAndRemovedBySavi
     EXPECT_TRUE(fs::exists(autosave()));
 }
 
+// After the first autosave, each one adds only the blocks changed since the one before, and the
+// recovery of Media/ plus all of them is the world in memory, after strokes and undos alike.
+TEST_F(AutosaveTest, EachAutosaveAddsOnlyTheBlocksChangedSinceTheOneBefore)
+{
+    World& world = *app_->mWorld;
+    const size_t worldBytes = size_t(world.width()) * size_t(world.height()) * (2 + 4);
+    stroke();
+    ASSERT_TRUE(autosaver().writeNow());
+    EXPECT_FALSE(autosaver().lastAdded());
+    EXPECT_LT(autosaver().lastBytes(), worldBytes / 20) << "a stroke's blocks and the scene, not the world";
+    const std::string firstBlocks = readFile(autosave() / "changes-1.blocks");
+
+    stroke(650, 470);
+    ASSERT_TRUE(autosaver().writeNow());
+    EXPECT_TRUE(autosaver().lastAdded());
+    EXPECT_EQ(readFile(autosave() / "changes-1.blocks"), firstBlocks) << "the earlier blocks are not written again";
+    EXPECT_TRUE(fs::exists(autosave() / "changes-2.blocks"));
+    EXPECT_TRUE(fs::exists(autosave() / "scene-2.xml"));
+    EXPECT_FALSE(fs::exists(autosave() / "scene-1.xml")) << "only the newest scene file is kept";
+    expectAutosaveHolds(memoryHeights());
+
+    // Undone back to Media/'s heights.
+    history().undo();
+    history().undo();
+    ASSERT_TRUE(autosaver().writeNow());
+    expectAutosaveHolds(memoryHeights());
+    // A change of the scene alone adds no blocks.
+    app_->mSceneMgr->setAmbientLight(Ogre::ColourValue(0.3f, 0.2f, 0.1f));
+    ASSERT_TRUE(autosaver().writeNow());
+    EXPECT_TRUE(autosaver().lastAdded());
+    EXPECT_FALSE(fs::exists(autosave() / "changes-4.blocks"));
+    expectAutosaveHolds(memoryHeights());
+
+    // However many additions, the autosave is written whole again before its list grows long.
+    Terrain& heights = *world.terrain();
+    for (int i = 0; i < 80; ++i) {
+        const long x = 37 * i % world.width(), y = 53 * i % world.height();
+        heights.terrain[y * heights.w + x] += 7;
+        world.changed({x, y, x, y}, World::HEIGHTS);
+        ASSERT_TRUE(autosaver().writeNow());
+    }
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(autosave()))
+        files += entry.path().extension() == ".blocks";
+    EXPECT_LE(files, 64u);
+    expectAutosaveHolds(memoryHeights());
+}
+
 TEST_F(AutosaveTest, QuittingWithEditsLeavesAnAutosaveAndWithoutEditsNone)
 {
     app_->mShutDown = true;
@@ -220,7 +297,7 @@ TEST_F(AutosaveTest, QuittingWhenMediaCannotBeWrittenKeepsTheEditsElsewhereOrAsk
     EXPECT_FALSE(goesOn) << "the edits are kept: quitting asks nothing";
     EXPECT_FALSE(fs::exists(autosave()));
     ASSERT_TRUE(fs::exists(fallback / Autosaver::INFO));
-    EXPECT_EQ(readFile(fallback / "mapa.bin").size(), heights.size() * 2);
+    EXPECT_TRUE(fs::exists(fallback / "changes-1.blocks"));
     EXPECT_NE(autosaver().lastFailure().find(fallback.string()), std::string::npos) << autosaver().lastFailure();
 
     history().undo();
@@ -292,36 +369,49 @@ TEST_F(AutosaveTest, StartupCheckTellsWholeAutosavesFromBrokenAndOlderOnes)
         Autosaver::Found::State expected;
         const char* reason;
     };
+    // A block's record: its image, column and row of blocks, after the file's 24-byte header.
+    auto garble = [&](size_t at, char with) {
+        std::string bytes = readFile(autosave() / "changes-1.blocks");
+        bytes[at] = with;
+        writeFile(autosave() / "changes-1.blocks", bytes);
+    };
+    const auto mapaTime = fs::last_write_time(media() / "mapa.bin");
     const std::vector<Case> cases = {
         {"whole", [] {}, Autosaver::Found::OFFERED, ""},
         {"never finished", [&] { fs::remove(autosave() / Autosaver::INFO); }, Autosaver::Found::UNUSABLE, "autosave.info"},
-        {"cut heightmap", [&] { fs::resize_file(autosave() / "mapa.bin", 1000); }, Autosaver::Found::UNUSABLE, "mapa.bin"},
-        {"missing layers", [&] { fs::remove(autosave() / "terrain.png"); }, Autosaver::Found::UNUSABLE, "terrain.png"},
-        {"garbled layers", [&] {
-             std::string png = readFile(autosave() / "terrain.png");
-             for (size_t i = 100; i < png.size(); i += 7)
-                 png[i] = char(png[i] ^ 0x5a);
-             writeFile(autosave() / "terrain.png", png);
-         }, Autosaver::Found::UNUSABLE, "terrain.png"},
+        {"cut blocks", [&] { fs::resize_file(autosave() / "changes-1.blocks", 1000); }, Autosaver::Found::UNUSABLE, "changes-1.blocks"},
+        {"missing blocks", [&] { fs::remove(autosave() / "changes-1.blocks"); }, Autosaver::Found::UNUSABLE, "changes-1.blocks is missing"},
+        {"not blocks", [&] { garble(0, 'X'); }, Autosaver::Found::UNUSABLE, "not a file of changed blocks"},
+        {"a block off the world", [&] { garble(24 + 4 + 3, '\x7f'); }, Autosaver::Found::UNUSABLE, "outside its world"},
         {"not a scene", [&] {
-             std::string xml = readFile(autosave() / "scene.xml");
+             std::string xml = readFile(autosave() / "scene-1.xml");
              std::fill(xml.begin(), xml.end(), 'x');
-             writeFile(autosave() / "scene.xml", xml);
-         }, Autosaver::Found::UNUSABLE, "scene.xml"},
+             writeFile(autosave() / "scene-1.xml", xml);
+         }, Autosaver::Found::UNUSABLE, "scene-1.xml"},
         {"Media/ newer", [&] {
              fs::last_write_time(media() / "scene.xml", fs::last_write_time(autosave() / Autosaver::INFO) + std::chrono::seconds(5));
          }, Autosaver::Found::OLDER, "scene.xml"},
+        // Another heightmap put in Media/ with an old time: the blocks belong to the earlier one.
+        {"Media/ heightmap replaced", [&] {
+             writeFile(media() / "mapa.bin", readFile(media() / "mapa.bin"));
+             fs::last_write_time(media() / "mapa.bin", mapaTime - std::chrono::seconds(60));
+         }, Autosaver::Found::OLDER, "mapa.bin changed"},
         {"killed between the two renames", [&] { fs::rename(autosave(), media() / ".autosave-old"); },
          Autosaver::Found::OFFERED, ""},
         {"killed while writing the next one", [&] {
              fs::create_directory(media() / ".autosave-new");
              writeFile(media() / ".autosave-new" / "mapa.bin", "half");
          }, Autosaver::Found::OFFERED, ""},
+        {"killed while adding to it", [&] {
+             writeFile(autosave() / "changes-2.blocks", "half");
+             writeFile(autosave() / "scene-2.xml.tmp-abcdef", "<sce");
+         }, Autosaver::Found::OFFERED, ""},
     };
     for (const Case& c : cases) {
         fs::remove_all(autosave());
         fs::copy(good, autosave(), fs::copy_options::recursive);
         fs::last_write_time(media() / "scene.xml", fs::last_write_time(autosave() / Autosaver::INFO) - std::chrono::seconds(5));
+        fs::last_write_time(media() / "mapa.bin", mapaTime);
         c.damage();
         Autosaver startup(Autosaver::mediaFolder(), 120);
         const Autosaver::Found found = startup.inspect();
@@ -330,7 +420,10 @@ TEST_F(AutosaveTest, StartupCheckTellsWholeAutosavesFromBrokenAndOlderOnes)
         EXPECT_TRUE(fs::exists(autosave())) << c.name << ": nothing is removed without the user";
         EXPECT_FALSE(fs::exists(media() / ".autosave-new")) << c.name;
         EXPECT_FALSE(fs::exists(media() / ".autosave-old")) << c.name;
+        if (found.state == Autosaver::Found::OFFERED)
+            EXPECT_TRUE(autosaveFiles(autosave()) == autosaveFiles(good)) << c.name << ": what a kill left beside it goes";
     }
+    fs::last_write_time(media() / "mapa.bin", mapaTime);
 }
 
 TEST_F(AutosaveTest, TheRecoverWindowsAnswersRecoverTheWorldOrDiscardTheAutosave)
@@ -377,11 +470,10 @@ TEST_F(AutosaveTest, FullDiskLeavesEveryEarlierFileWholeAndSaysSo)
     stroke(650, 470);
     ASSERT_TRUE(autosaver().writeNow());
     const auto media0 = mediaFiles();
-    std::map<std::string, std::string> backups, autosaved;
-    for (const char* name : WORLD_FILES) {
+    std::map<std::string, std::string> backups;
+    for (const char* name : WORLD_FILES)
         backups[name] = readFile(media() / (std::string(name) + ".bak"));
-        autosaved[name] = readFile(autosave() / name);
-    }
+    const auto autosaved = autosaveFiles(autosave());
     stroke(610, 455);
     const auto edited = memoryHeights();
 
@@ -391,7 +483,7 @@ TEST_F(AutosaveTest, FullDiskLeavesEveryEarlierFileWholeAndSaysSo)
         EXPECT_FALSE(autosaver().writeNow());
         EXPECT_FALSE(autosaver().writeNow());
         EXPECT_TRUE(app_->mRecover->noticeShown());
-        EXPECT_NE(app_->mRecover->noticeText().find("mapa.bin"), std::string::npos) << app_->mRecover->noticeText();
+        EXPECT_NE(app_->mRecover->noticeText().find("changes-1.blocks"), std::string::npos) << app_->mRecover->noticeText();
         EXPECT_NE(autosaver().lastFailure().find("File too large"), std::string::npos) << autosaver().lastFailure();
         // The save: every file named with its reason, nothing replaced.
         save();
@@ -400,10 +492,10 @@ TEST_F(AutosaveTest, FullDiskLeavesEveryEarlierFileWholeAndSaysSo)
     EXPECT_EQ(saveCaption, "Save failed");
     for (const char* name : WORLD_FILES) {
         EXPECT_NE(report.find(name), std::string::npos) << report;
-        EXPECT_EQ(readFile(autosave() / name), autosaved[name]) << name;
         EXPECT_EQ(readFile(media() / (std::string(name) + ".bak")), backups[name]) << name;
     }
     EXPECT_NE(report.find("File too large"), std::string::npos) << report;
+    EXPECT_TRUE(autosaveFiles(autosave()) == autosaved) << "the previous autosave is whole";
     EXPECT_EQ(mediaFiles(), media0);
     EXPECT_EQ(memoryHeights(), edited) << "the edits stay in memory";
     EXPECT_TRUE(history().unsaved());

@@ -2,6 +2,7 @@
 // while it writes are not in the files and stay unsaved; undoing them comes back to the saved state.
 #include "AppFixture.h"
 
+#include "Autosaver.h"
 #include "BrushTool.h"
 #include "DataConnector.h"
 #include "EditHistory.h"
@@ -55,6 +56,17 @@ TEST_F(BackgroundSaveTest, EditsMadeWhileItWritesStayUnsaved)
     EXPECT_FALSE(history.unsaved()) << "undone back to the state the save wrote";
     app_->inter->redo();
     EXPECT_TRUE(history.unsaved());
+
+    // The autosave keeps that stroke as a change to the files the save wrote.
+    const std::string now(reinterpret_cast<const char*>(heights.getTerrainDataPtr()), copied.size());
+    ASSERT_TRUE(app_->mAutosaver->writeNow());
+    World world;
+    world.load("mapa.bin", "terrain.png");
+    Autosaver next(Autosaver::mediaFolder(), 120);
+    ASSERT_EQ(next.inspect().state, Autosaver::Found::OFFERED);
+    next.chooseRecover();
+    next.recoverWorld(&world);
+    EXPECT_TRUE(std::string(reinterpret_cast<const char*>(world.terrain()->getTerrainDataPtr()), copied.size()) == now);
 }
 
 } // namespace

@@ -179,10 +179,12 @@ TEST_F(EightLayersTest, EightPaintedLayersAreSavedReopenedAutosavedAndRecoveredB
     // The autosave keeps both images and a recovery gives them back.
     app_->st->setSelectedLayer(7);
     app_->st->drawCircle(600, 600, 8, 50);
+    app_->mWorld->changed({592, 592, 608, 608}, World::LAYERS);
     ASSERT_TRUE(app_->mAutosaver->writeNow());
     const std::string folder = app_->mAutosaver->lastFolder();
-    EXPECT_TRUE(fs::exists(folder + "/terrain2.png"));
-    EXPECT_NE(fileBytes(folder + "/" + Autosaver::INFO).find("terrain2.png"), std::string::npos);
+    // It holds the blocks changed since the save, of both images.
+    EXPECT_TRUE(fs::exists(folder + "/changes-1.blocks"));
+    EXPECT_FALSE(fs::exists(folder + "/terrain2.png"));
     Autosaver later(Autosaver::mediaFolder(), 60);
     ASSERT_EQ(later.inspect().state, Autosaver::Found::OFFERED);
     later.chooseRecover();

@@ -120,7 +120,7 @@ TEST_F(GroundTextureChoiceTest, AChosenTextureShowsOnEveryPageIsOneStepAndIsSave
 
     // The autosave keeps the changed layers; "Save map and scene" writes them into Media/.
     ASSERT_TRUE(app_->mAutosaver->writeNow());
-    const std::string autosaved = app_->mAutosaver->lastFolder() + "/layers.cfg";
+    const std::string autosaved = app_->mAutosaver->lastFolder() + "/layers-1.cfg";
     EXPECT_EQ(GroundLayers::load(autosaved), app_->mWorld->groundLayers());
     app_->inter->tb1SaveToFile(nullptr);
     const GroundLayers saved = GroundLayers::load("Media/layers.cfg");

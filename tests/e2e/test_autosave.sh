@@ -58,9 +58,9 @@ open_editor
 height_stroke 600 450
 wait_file "$MEDIA/.autosave/autosave.info" 30 || fail "no autosave within 30 s of the stroke (interval 2 s)"
 sleep 1
-cmp -s "$MEDIA/.autosave/mapa.bin" "$WORLD/default-mapa.bin" && fail "the autosave does not hold the stroke"
+grep -q '^changes-1.blocks [0-9]' "$MEDIA/.autosave/autosave.info" || fail "the autosave does not hold the stroke's blocks"
+[ "$(stat -c %s "$MEDIA/.autosave/changes-1.blocks")" -lt 200000 ] || fail "the autosave wrote more than the stroke's blocks"
 cmp -s "$MEDIA/mapa.bin" "$WORLD/default-mapa.bin" || fail "the autosave wrote into Media/mapa.bin"
-cp "$MEDIA/.autosave/mapa.bin" "$WORLD/stroked-mapa.bin"
 kill -9 "$EDITOR_PID"; wait "$EDITOR_PID" 2>/dev/null; EDITOR_PID=""
 
 # Second start: the question, then Recover.
@@ -73,7 +73,8 @@ grep -q "Autosave: recovering" "$WORLD/Ogre.log" || fail "Recover did not recove
 # Save from the first sheet; the stroke goes to Media/mapa.bin and the autosave goes away.
 xdotool mousemove --window "$window" 115 13 click 1; sleep 1
 xdotool mousemove --window "$window" 140 241 click 1; sleep 3
-cmp -s "$MEDIA/mapa.bin" "$WORLD/stroked-mapa.bin" || fail "after Recover and Save, Media/mapa.bin does not hold the stroke"
+cmp -s "$MEDIA/mapa.bin" "$WORLD/default-mapa.bin" && fail "after Recover and Save, Media/mapa.bin does not hold the stroke"
+cp "$MEDIA/mapa.bin" "$WORLD/stroked-mapa.bin"
 cmp -s "$MEDIA/mapa.bin.bak" "$WORLD/default-mapa.bin" || fail "the save did not keep the previous map as mapa.bin.bak"
 [ -d "$MEDIA/.autosave" ] && fail "the save did not remove the autosave"
 

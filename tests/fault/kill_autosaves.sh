@@ -5,15 +5,17 @@
 #   - Media/ holds exactly the files it had before the run, byte for byte (an autosave never
 #     writes there, and nothing else is left in it but the autosave folders);
 #   - the autosave is whole: Media/.autosave/ (or, when the kill fell between the two renames
-#     that put a new autosave in place, Media/.autosave-old/) has autosave.info listing three
-#     files with their sizes, a 2,000,000-byte mapa.bin, a 1000 x 1000 terrain.png and a scene
-#     document; it is either the previous autosave or the new one, never a mix;
+#     that put a new autosave in place, Media/.autosave-old/) has autosave.info listing its files
+#     with their sizes (files of changed blocks that begin as such files do, and one scene
+#     document); it is either the previous autosave or the new one, never a mix (a kill while
+#     an autosave adds its blocks to the previous one leaves files autosave.info does not list);
 #   - the next start offers it before the world opens ("Recover" and "Discard" in turn), and the
 #     world opens.
 #
 # Usage: tests/fault/kill_autosaves.sh [KILLS] [SEED]
 #   KILLS  kills that must land inside an autosave (default 50); the run stops after 4 x KILLS tries
 #   SEED   seed of the random kill moments (default: the time)
+#   KILL_SIZE=WxH in the environment: a flat world of that size instead of the default world
 # Needs a build (./scripts/build.sh editor xclose). Starts its own Xvfb when DISPLAY is unset.
 # Not part of ./test: it takes about 25 s per kill.
 set -u
@@ -39,6 +41,11 @@ DISCARD="598 461"
 printf 'autosave_interval = 1\n' > "$WORLD/editor.cfg"
 
 log() { echo "[$(date +%T)] $*"; }
+# KILL_SIZE=WxH: the run works on a flat world of that size made by worldtool.
+if [ -n "${KILL_SIZE:-}" ]; then
+    "$build_dir/worldtool" new "$WORLD" --size "$KILL_SIZE" --height 200 --force >/dev/null || fail "worldtool could not make a $KILL_SIZE world"
+    rm -f "$MEDIA"/*.bak
+fi
 sums() { (cd "$MEDIA" && sha256sum mapa.bin terrain.png scene.xml); }
 MEDIA_SUMS=$(sums)
 
@@ -56,18 +63,33 @@ autosave_dir() {
 
 # Fails unless the autosave folder $1 is one whole autosave.
 check_whole() {
-    local d=$1 name size listed=0
+    local d=$1 name size scenes=0
     [ -f "$d/autosave.info" ] || fail "kill $TRY: $d has no autosave.info"
-    while read -r name size; do
-        case $name in '#'*|written|'') continue ;; esac
+    while read -r name size _; do
+        case $name in '#'*|written|format|base|'') continue ;; esac
         [ -f "$d/$name" ] || fail "kill $TRY: $d/$name is missing"
         [ "$(stat -c %s "$d/$name")" = "$size" ] || fail "kill $TRY: $d/$name has $(stat -c %s "$d/$name") bytes, autosave.info says $size"
-        listed=$((listed + 1))
+        case $name in
+            *.blocks) [ "$(head -c 7 "$d/$name")" = WEBLKS1 ] || fail "kill $TRY: $d/$name is not a file of blocks" ;;
+            scene-*.xml) scenes=$((scenes + 1)); well_formed "$d/$name" || fail "kill $TRY: $d/$name is not a whole scene document" ;;
+        esac
     done < "$d/autosave.info"
-    [ "$listed" = 3 ] || fail "kill $TRY: autosave.info lists $listed files"
-    [ "$(stat -c %s "$d/mapa.bin")" = 2000000 ] || fail "kill $TRY: $d/mapa.bin is not a whole heightmap"
-    [ "$(identify -format '%w %h' "$d/terrain.png" 2>/dev/null)" = "1000 1000" ] || fail "kill $TRY: $d/terrain.png is not a whole layer image"
-    well_formed "$d/scene.xml" || fail "kill $TRY: $d/scene.xml is not a whole scene document"
+    [ "$scenes" = 1 ] || fail "kill $TRY: autosave.info lists $scenes scene files"
+}
+
+# Whether the folder $1 holds a file its autosave.info does not list (an addition under way).
+unlisted() {
+    local f
+    [ -f "$1/autosave.info" ] || return 1
+    for f in "$1"/*; do
+        [ "${f##*/}" = autosave.info ] && continue
+        grep -q "^${f##*/} " "$1/autosave.info" || return 0
+    done
+    return 1
+}
+# Whether an autosave is being written: a new one made whole, or an addition to the previous one.
+autosave_busy() {
+    [ -d "$MEDIA/.autosave-new" ] || [ -d "$MEDIA/.autosave-old" ] || unlisted "$MEDIA/.autosave"
 }
 
 # Starts the editor; answers the recover window when the autosave is offered (Recover on odd
@@ -119,7 +141,7 @@ while [ "$inside" -lt "$KILLS" ] && [ "$tries" -lt $(( KILLS * 4 )) ]; do
         sleep 0.1
     done
     sleep 1.2
-    before=$(cat "$(autosave_dir)/mapa.bin" 2>/dev/null | sha256sum)
+    before=$(cat "$(autosave_dir)/autosave.info" 2>/dev/null | grep -v '^written' | sha256sum)
     # A stroke now and then, so that every second has a new autosave to write; the kill falls
     # either at a random moment or a random few milliseconds after an autosave began.
     aim=$(( RANDOM % 2 ))
@@ -128,7 +150,7 @@ while [ "$inside" -lt "$KILLS" ] && [ "$tries" -lt $(( KILLS * 4 )) ]; do
     if [ "$aim" = 1 ]; then
         # Up to 5 s for the next autosave to begin (it starts a second after the stroke).
         until_time=$((SECONDS + 5))
-        while [ ! -d "$MEDIA/.autosave-new" ] && [ "$SECONDS" -lt "$until_time" ]; do :; done
+        while ! autosave_busy && [ "$SECONDS" -lt "$until_time" ]; do :; done
         sleep "0.0$(( RANDOM % 10 ))"
         when="$(( delay % 10 )) ms into an autosave"
     else
@@ -142,13 +164,13 @@ while [ "$inside" -lt "$KILLS" ] && [ "$tries" -lt $(( KILLS * 4 )) ]; do
     strays=$(ls -A "$MEDIA" | grep -v -x -e mapa.bin -e terrain.png -e scene.xml -e .autosave -e .autosave-new -e .autosave-old || true)
     [ -z "$strays" ] || fail "kill $TRY: unexpected files in Media/: $strays"
     in_progress=no
-    { [ -d "$MEDIA/.autosave-new" ] || [ -d "$MEDIA/.autosave-old" ]; } && in_progress=yes
+    autosave_busy && in_progress=yes
     d=$(autosave_dir)
     if [ -z "$d" ]; then
         state=none; none=$((none + 1))
     else
         check_whole "$d"
-        if [ "$(sha256sum < "$d/mapa.bin")" = "$before" ]; then state=previous; previous=$((previous + 1))
+        if [ "$(grep -v '^written' "$d/autosave.info" | sha256sum)" = "$before" ]; then state=previous; previous=$((previous + 1))
         else state=new; newer=$((newer + 1)); fi
     fi
     [ "$in_progress" = yes ] && inside=$((inside + 1))
