@@ -32,29 +32,6 @@ struct ProjectMedia : testsupport::GlEngine {
     using GlEngine::addProjectMedia;
 };
 
-// A world folder's Media/ with a heightmap of gentle hills and a layer image painted in bands.
-void writeWorld(const std::filesystem::path& media, long side)
-{
-    std::filesystem::create_directories(media);
-    std::vector<short> heights(size_t(side) * size_t(side));
-    for (long y = 0; y < side; ++y)
-        for (long x = 0; x < side; ++x)
-            heights[size_t(y) * size_t(side) + size_t(x)] = short(300 * std::sin(x * 0.01) * std::cos(y * 0.013));
-    std::ofstream(media / "mapa.bin", std::ios::binary)
-        .write(reinterpret_cast<const char*>(heights.data()), std::streamsize(heights.size() * 2));
-    Ogre::Image layers(Ogre::PF_BYTE_RGB, Ogre::uint32(side), Ogre::uint32(side));
-    Ogre::uchar* data = layers.getData();
-    for (size_t i = 0; i < layers.getSize(); i += 3) {
-        const size_t x = (i / 3) % size_t(side);
-        data[i] = Ogre::uchar(x * 7 % 256);
-        data[i + 1] = Ogre::uchar(255 - data[i]);
-        data[i + 2] = 0;
-    }
-    const std::string png = LayersTextures::encode(layers, (media / "terrain.png").string());
-    std::ofstream(media / "terrain.png", std::ios::binary).write(png.data(), std::streamsize(png.size()));
-    std::ofstream(media / "scene.xml") << "<scene formatVersion=\"1.0\"><nodes /></scene>\n";
-}
-
 } // namespace
 
 int main()
@@ -69,7 +46,7 @@ int main()
     double largestWorst = 0;
     for (long side : {1000L, 4097L, 8193L}) {
         const std::filesystem::path media = folder / std::to_string(side) / "Media";
-        writeWorld(media, side);
+        bench::writeWorld(media, side);
         auto& groups = Ogre::ResourceGroupManager::getSingleton();
         // The world's Media/ first in "General": the save writes into the first folder.
         groups.addResourceLocation(media.string(), "FileSystem", "General", false, false);

@@ -1,6 +1,7 @@
 #include "BenchSupport.h"
 
 #include "DotSceneLoader.h"
+#include "LayersTextures.h"
 
 #include "TestEngine.h"
 
@@ -9,13 +10,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <malloc.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace bench {
 
@@ -34,6 +38,29 @@ timespec threadCpuNow()
 }
 
 } // namespace
+
+void writeWorld(const std::string& folder, long side)
+{
+    const std::filesystem::path media(folder);
+    std::filesystem::create_directories(media);
+    std::vector<short> heights(size_t(side) * size_t(side));
+    for (long y = 0; y < side; ++y)
+        for (long x = 0; x < side; ++x)
+            heights[size_t(y) * size_t(side) + size_t(x)] = short(300 * std::sin(x * 0.01) * std::cos(y * 0.013));
+    std::ofstream(media / "mapa.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(heights.data()), std::streamsize(heights.size() * 2));
+    Ogre::Image layers(Ogre::PF_BYTE_RGB, Ogre::uint32(side), Ogre::uint32(side));
+    Ogre::uchar* data = layers.getData();
+    for (size_t i = 0; i < layers.getSize(); i += 3) {
+        const size_t x = (i / 3) % size_t(side);
+        data[i] = Ogre::uchar(x * 7 % 256);
+        data[i + 1] = Ogre::uchar(255 - data[i]);
+        data[i + 2] = 0;
+    }
+    const std::string png = LayersTextures::encode(layers, (media / "terrain.png").string());
+    std::ofstream(media / "terrain.png", std::ios::binary).write(png.data(), std::streamsize(png.size()));
+    std::ofstream(media / "scene.xml") << "<scene formatVersion=\"1.0\"><nodes /></scene>\n";
+}
 
 double wallMs(const std::function<void()>& work)
 {

@@ -5,6 +5,7 @@
 #include <Ogre.h>
 
 #include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,10 @@ double percentile(std::vector<double> v, double q);
 // The process's resident memory and its heap bytes in use (malloc'd, including large mapped blocks).
 double residentMiB();
 double heapMiB();
+
+// A world folder's Media/ of side x side samples: a heightmap of gentle hills, a layer image
+// painted in bands and an empty scene.
+void writeWorld(const std::string& media, long side);
 
 // One figure with its target: "  what  value unit (target < t unit)", marked MISSED when not below.
 void line(const char* what, double value, const char* unit, double target);
