@@ -1,7 +1,7 @@
 // Autosave figures: what a frame costs while an autosave is taken and written, against frames
 // without one, on the default world (heightmap, layer map, scene with its objects) with the
-// start disc of pages built. The copy of the world is taken in a frame, into buffers the
-// autosaver's thread made beforehand; encoding and writing run on that thread while the frames
+// start disc of pages built. The changed blocks and the scene are copied in a frame, into a
+// buffer the autosaver's thread made beforehand; writing runs on that thread while the frames
 // go on. Runs a RenderSystem_GL window under X.
 #include "BenchSupport.h"
 
@@ -10,6 +10,7 @@
 #include "DotSceneSaver.h"
 #include "EditHistory.h"
 #include "HeightsEdit.h"
+#include "World.h"
 
 #include <Ogre.h>
 
@@ -71,13 +72,14 @@ int main()
         // An unsaved stroke; the frame at the end of the interval takes the copy and starts the write.
         std::unique_ptr<HeightsEdit> edit(new HeightsEdit("height stroke", ground->getTerrainPtr(), 490, 505, 520, 535, ground->getWorld()));
         ground->drawCircle(505, 520, 15, round % 2 ? 20 : -20);
-        ground->refreshInRadius(100, 350);
+        ground->getWorld()->changed({490, 505, 520, 535}, World::HEIGHTS);
         if (edit->finish())
             history.record(std::move(edit));
         int guard = 0;
-        while (!autosaver.writing() && guard++ < 200) {
+        const int copies = autosaver.copiesTaken();
+        while (autosaver.copiesTaken() == copies && guard++ < 200) {
             const double ms = frame();
-            if (autosaver.writing()) {
+            if (autosaver.copiesTaken() != copies) {
                 start.push_back(ms);
                 copyTick.push_back(tickCpu);
             }
@@ -93,14 +95,18 @@ int main()
     std::printf("bench_autosave (RenderSystem_GL, 800x600 window, default world and scene, %d autosaves, medians)\n",
                 int(start.size()));
     const double base = median(plain);
+    // Writes that end within the frame that started them leave no frame while they write.
+    if (writing.empty())
+        writing.push_back(base);
     std::printf("  frame without an autosave: median %.2f ms, p90 %.2f ms\n", base, percentile(plain, 0.9));
-    std::printf("  the autosave's write on its thread (encode + 4 files + renames): median %.0f ms\n", median(writes));
+    std::printf("  the autosave's write on its thread: median %.1f ms, %zu bytes the last time\n", median(writes),
+                autosaver.lastBytes());
     std::printf("  the autosaver's tick in a frame without an autosave: %.4f ms thread CPU\n", median(plainTick));
-    line("copy of the world taken in the frame (heights, layer pixels, scene text), thread CPU", median(copyTick), "ms", 16);
-    line("frame that copies the world and starts the autosave, beyond a plain frame", std::max(0.0, median(start) - base),
+    line("copy taken in the frame (changed blocks, scene text), thread CPU", median(copyTick), "ms", 16);
+    line("frame that copies the changes and starts the autosave, beyond a plain frame", std::max(0.0, median(start) - base),
          "ms", 16);
     // The slowest one is reported without a target: on a shared machine it is mostly other processes.
-    std::printf("  slowest frame that copies the world, beyond a plain frame: %.1f ms\n",
+    std::printf("  slowest frame that copies the changes, beyond a plain frame: %.1f ms\n",
                 std::max(0.0, *std::max_element(start.begin(), start.end()) - base));
     line("frame while the autosave is written, beyond a plain frame (median)", std::max(0.0, median(writing) - base), "ms", 16);
     line("frame while the autosave is written, beyond a plain frame (p90)", std::max(0.0, percentile(writing, 0.9) - base),

@@ -106,9 +106,10 @@ int main()
             strokes(world, history, random);
             double copyMs = 0, copyCpu = 0, worst = 0;
             int guard = 0;
-            while (!autosaver.writing() && guard++ < 400) {
+            const int copies = autosaver.copiesTaken();
+            while (autosaver.copiesTaken() == copies && guard++ < 400) {
                 const double ms = frame();
-                if (autosaver.writing()) {
+                if (autosaver.copiesTaken() != copies) {
                     copyMs = ms;
                     copyCpu = tickCpu;
                 }

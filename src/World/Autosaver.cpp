@@ -619,6 +619,7 @@ std::unique_ptr<Autosaver::Snapshot> Autosaver::snapshot(std::unique_ptr<Snapsho
 {
     if (!copy)
         copy.reset(new Snapshot);
+    ++copies;
     copy->revision = history ? history->revision() : 0;
     copy->mark = changes;
     copy->adds = adds();

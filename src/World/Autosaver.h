@@ -111,6 +111,8 @@ public:
     void finish();
     // Whether an autosave is being written (its copy taken, its files not done yet).
     bool writing() const;
+    // How many autosaves have taken their copy of the world so far.
+    int copiesTaken() const { return copies; }
 
     // Called on the frame's thread: a failed autosave, or one that had to go to the user's folder
     // (once until one succeeds in Media/), and a written one.
@@ -201,6 +203,7 @@ private:
     Chain chain;
     std::string base;
     std::size_t lastWritten = 0;
+    int copies = 0;
     bool lastIncremental = false;
     std::unique_ptr<Job> job;
     std::thread worker;
