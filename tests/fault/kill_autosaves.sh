@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Fault run for autosaves: the real editor, autosaving every second (editor.cfg), makes height
-# strokes and is killed with SIGKILL at random moments of the autosaves they cause. After every
-# kill:
+# strokes and is killed with SIGKILL inside the autosaves they cause: a preloaded shim
+# (autosave_killpoint.c) kills it just before or just after a random one of the file system
+# steps the autosaves take (temporary files, writes, flushes, renames, removals), so every kill
+# lands at a chosen point of an autosave however short it is. After every kill:
 #   - Media/ holds exactly the files it had before the run, byte for byte (an autosave never
 #     writes there, and nothing else is left in it but the autosave folders);
 #   - the autosave is whole: Media/.autosave/ (or, when the kill fell between the two renames
@@ -17,7 +19,7 @@
 #   SEED   seed of the random kill moments (default: the time)
 #   KILL_SIZE=WxH in the environment: a flat world of that size instead of the default world
 # Needs a build (./scripts/build.sh editor xclose). Starts its own Xvfb when DISPLAY is unset.
-# Not part of ./test: it takes about 25 s per kill.
+# Not part of ./test: it takes about 20 s per kill.
 set -u
 if [ -z "${LONG_RUN_COPY:-}" ]; then
     copy=$(mktemp /tmp/kill_autosaves.XXXXXX)
@@ -36,6 +38,8 @@ set -- "$build_dir/editor" "$src_dir" "$build_dir" "$build_dir/tests/xclose"
 source "$src_dir/tests/e2e/lib.sh"
 trap 'cleanup; stop_own_display' EXIT
 MEDIA=$WORLD/Media
+SHIM=$WORLD/autosave_killpoint.so
+cc -shared -fPIC -O2 -o "$SHIM" "$src_dir/tests/fault/autosave_killpoint.c" -ldl || fail "could not build the kill point shim"
 RECOVER="428 461"
 DISCARD="598 461"
 printf 'autosave_interval = 1\n' > "$WORLD/editor.cfg"
@@ -87,10 +91,6 @@ unlisted() {
     done
     return 1
 }
-# Whether an autosave is being written: a new one made whole, or an addition to the previous one.
-autosave_busy() {
-    [ -d "$MEDIA/.autosave-new" ] || [ -d "$MEDIA/.autosave-old" ] || unlisted "$MEDIA/.autosave"
-}
 
 # Starts the editor; answers the recover window when the autosave is offered (Recover on odd
 # tries, Discard on even ones); waits for the world to open and chooses "Edit heights" with a
@@ -132,39 +132,30 @@ inside=0; tries=0; previous=0; newer=0; none=0
 while [ "$inside" -lt "$KILLS" ] && [ "$tries" -lt $(( KILLS * 4 )) ]; do
     tries=$((tries + 1)); TRY=$tries
     ANSWER=none
-    open_world
-    # A first stroke and its autosave seen whole, so that the kill can fall between two autosaves.
-    xdotool mousemove --window "$WINDOW" $(( 560 + RANDOM % 80 )) $(( 420 + RANDOM % 60 )) click 1
-    for _ in $(seq 150); do
-        [ -f "$MEDIA/.autosave/autosave.info" ] && [ ! -d "$MEDIA/.autosave-new" ] &&
-            [ "$MEDIA/.autosave/autosave.info" -nt "$WORLD/stdout.txt" ] && break
-        sleep 0.1
-    done
-    sleep 1.2
+    # The kill point: a step of the autosaves' file work (the shim counts them), before or after it.
+    step=$(( 1 + RANDOM % 45 )); kill_before=$(( RANDOM % 2 ))
+    rm -f "$WORLD/killmark"
+    KILL_STEP=$step KILL_BEFORE=$kill_before KILL_MARK=$WORLD/killmark LD_PRELOAD=$SHIM open_world
     before=$(cat "$(autosave_dir)/autosave.info" 2>/dev/null | grep -v '^written' | sha256sum)
-    # A stroke now and then, so that every second has a new autosave to write; the kill falls
-    # either at a random moment or a random few milliseconds after an autosave began.
-    aim=$(( RANDOM % 2 ))
-    delay=$(( RANDOM % 4000 ))
-    xdotool mousemove --window "$WINDOW" $(( 560 + RANDOM % 80 )) $(( 420 + RANDOM % 60 )) click 1
-    if [ "$aim" = 1 ]; then
-        # Up to 5 s for the next autosave to begin (it starts a second after the stroke).
-        until_time=$((SECONDS + 5))
-        while ! autosave_busy && [ "$SECONDS" -lt "$until_time" ]; do :; done
-        sleep "0.0$(( RANDOM % 10 ))"
-        when="$(( delay % 10 )) ms into an autosave"
+    # Strokes here and there (a new autosave each second) until the shim kills the editor.
+    for _ in $(seq 40); do
+        kill -0 "$EDITOR_PID" 2>/dev/null || break
+        xdotool mousemove --window "$WINDOW" $(( 500 + RANDOM % 200 )) $(( 400 + RANDOM % 120 )) click 1 2>/dev/null
+        sleep 0.$(( 3 + RANDOM % 7 ))
+    done
+    xdotool keyup Control_L 2>/dev/null
+    kill -9 "$EDITOR_PID" 2>/dev/null; wait "$EDITOR_PID" 2>/dev/null; EDITOR_PID=""
+    if [ -f "$WORLD/killmark" ]; then
+        when="step $step: $(cat "$WORLD/killmark")"
     else
-        sleep "$(printf '%d.%03d' $(( delay / 1000 )) $(( delay % 1000 )))"
-        when="$delay ms after a stroke"
+        when="step $step not reached, killed after the strokes"
     fi
-    xdotool keyup Control_L
-    kill -9 "$EDITOR_PID"; wait "$EDITOR_PID" 2>/dev/null; EDITOR_PID=""
 
     [ "$(sums)" = "$MEDIA_SUMS" ] || fail "kill $TRY ($when): Media/'s files changed"
     strays=$(ls -A "$MEDIA" | grep -v -x -e mapa.bin -e terrain.png -e scene.xml -e .autosave -e .autosave-new -e .autosave-old || true)
     [ -z "$strays" ] || fail "kill $TRY: unexpected files in Media/: $strays"
     in_progress=no
-    autosave_busy && in_progress=yes
+    [ -f "$WORLD/killmark" ] && in_progress=yes
     d=$(autosave_dir)
     if [ -z "$d" ]; then
         state=none; none=$((none + 1))
@@ -174,7 +165,7 @@ while [ "$inside" -lt "$KILLS" ] && [ "$tries" -lt $(( KILLS * 4 )) ]; do
         else state=new; newer=$((newer + 1)); fi
     fi
     [ "$in_progress" = yes ] && inside=$((inside + 1))
-    log "kill $TRY, $when (start answered: $ANSWER): autosave $state${d:+ in ${d##*/}}, interrupted autosave: $in_progress"
+    log "kill $TRY, $when (start answered: $ANSWER): autosave $state${d:+ in ${d##*/}}${d:+, left unlisted: $(unlisted "$d" && echo yes || echo no)}"
 done
 
 # The last word: the world opens, and quitting keeps the last stroke in a whole autosave.
