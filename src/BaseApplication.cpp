@@ -34,6 +34,7 @@
 #include <MyGUI.h>
 #include <MyGUI_OgrePlatform.h>
 
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
@@ -294,11 +295,20 @@ void BaseApplication::createGameMap()
         const std::uintmax_t size = std::filesystem::file_size(WorldFile::locate(name, "General"), missing);
         bytes += missing ? 0 : size;
     }
-    load->say("Reading the world " + mFolders.worldName() + ": its heightmap and layer images (" +
-                  StringConverter::toString(Real(bytes) / (1024 * 1024), 3) + " MiB)...",
-              mRoot);
+    const std::string reading = "Reading the world " + mFolders.worldName() + ": its heightmap and layer images (" +
+                                StringConverter::toString(Real(bytes) / (1024 * 1024), 3) + " MiB)...";
+    load->say(reading, mRoot);
     mWorld = new World();
-    mWorld->load("mapa.bin", "terrain.png");
+    // The share read shows on the load screen, at most four times a second (a small world is
+    // read before the first).
+    auto lastShown = std::chrono::steady_clock::now();
+    mWorld->load("mapa.bin", "terrain.png", World::MORE_LAYERS_FILE, [&](float share) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastShown < std::chrono::milliseconds(250) || share >= 1)
+            return;
+        lastShown = now;
+        load->say(reading + " " + std::to_string(int(share * 100)) + " %", mRoot);
+    });
     mWorld->loadGroundLayers(WorldSave::folder() + "/" + GroundLayers::FILE_NAME);
     if (mAutosaver && mAutosaver->recovering()) {
         load->say("Recovering the autosave's edits...", mRoot);

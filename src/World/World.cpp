@@ -1,6 +1,7 @@
 #include "World.h"
 
 #include "LayersTextures.h"
+#include "PngReader.h"
 #include "Terrain.h"
 #include "SafeFile.h"
 #include "WorldFile.h"
@@ -123,9 +124,19 @@ std::vector<std::uint8_t> World::removeGroundLayer(std::size_t index)
     return removed;
 }
 
-void World::load(const std::string& heightsName, const std::string& layersName, const std::string& moreLayersName)
+void World::load(const std::string& heightsName, const std::string& layersName, const std::string& moreLayersName,
+                 const std::function<void(float)>& progress)
 {
-    std::unique_ptr<LayersTextures> layers(new LayersTextures(layersName));
+    // The share of the reading each file takes: its bytes in memory (4 a pixel, 2 a sample).
+    const std::string morePath = moreLayersName.empty() ? std::string() : WorldFile::savePath(moreLayersName, "General");
+    const bool more = !morePath.empty() && SafeFile::exists(morePath);
+    const float layersShare = more ? 0.4f : 4.0f / 6, heightsShare = more ? 0.2f : 2.0f / 6;
+    auto part = [&progress](float from, float share) -> std::function<void(float)> {
+        if (!progress)
+            return nullptr;
+        return [&progress, from, share](float done) { progress(from + share * done); };
+    };
+    std::unique_ptr<LayersTextures> layers(new LayersTextures(layersName, part(0, layersShare)));
     const long w = long(layers->map.getWidth()), h = long(layers->map.getHeight());
     const std::string size = std::to_string(w) + " x " + std::to_string(h);
     if (w < MIN_SIDE || h < MIN_SIDE || w > MAX_SIDE || h > MAX_SIDE)
@@ -155,14 +166,16 @@ void World::load(const std::string& heightsName, const std::string& layersName, 
                                               " bytes (2 a sample). The heightmap was cut short or had bytes added, "
                                               "or one of the two files belongs to another world"),
                     "World::load");
-    loadHeights(heightsName, w, h);
+    std::unique_ptr<Terrain> loaded(new Terrain());
+    loaded->loadTerrainData(heightsName, w, h, part(layersShare, heightsShare));
+    heights = std::move(loaded);
     layerMap = std::move(layers);
-    loadMoreLayers(moreLayersName);
+    loadMoreLayers(moreLayersName, part(layersShare + heightsShare, 1 - layersShare - heightsShare));
     if (ground.size() > SLOTS_PER_IMAGE)
         makeMoreLayers();
 }
 
-void World::loadMoreLayers(const std::string& name)
+void World::loadMoreLayers(const std::string& name, const std::function<void(float)>& progress)
 {
     problems.clear();
     moreLayerMap.reset();
@@ -175,14 +188,27 @@ void World::loadMoreLayers(const std::string& name)
     const std::string kept = "; layers 5 to 8 have no weight now, and a save that writes the image anew "
                              "keeps this file aside as " + name + ".damaged-<date>";
     std::ifstream file(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    char first[8] = {};
+    const bool png = file.read(first, 8) && PngReader::signature(reinterpret_cast<const unsigned char*>(first));
+    file.clear();
+    file.seekg(0);
+    std::string bytes;
+    if (!png)
+        bytes.assign((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (!file.good() && !file.eof()) {
         problems.push_back(path + ": cannot be read" + kept);
         return;
     }
     try {
         std::unique_ptr<LayersTextures> more(new LayersTextures(name, 1, 1));
-        more->load(bytes);
+        // A PNG is decoded as it is read, the file's bytes never held whole.
+        if (png)
+            more->loadPng([&file](unsigned char* into, std::size_t wanted) {
+                file.read(reinterpret_cast<char*>(into), std::streamsize(wanted));
+                return std::size_t(file.gcount());
+            }, progress);
+        else
+            more->load(bytes);
         if (more->map.getWidth() != layerMap->map.getWidth() || more->map.getHeight() != layerMap->map.getHeight()) {
             problems.push_back(path + ": it is " + std::to_string(more->map.getWidth()) + " x " +
                                std::to_string(more->map.getHeight()) + " pixels, not the world's " +

@@ -3,6 +3,7 @@
 #include "GroundLayers.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,8 +61,9 @@ public:
     // read when there is one; one that cannot be used is reported in loadProblems() and left as
     // it is (layers 5 to 8 start without weight; the save that first writes the image anew keeps
     // it aside as a damaged file).
+    // `progress` follows the reading, 0 to 1 over the three files.
     void load(const std::string& heightsName, const std::string& layersName,
-              const std::string& moreLayersName = MORE_LAYERS_FILE);
+              const std::string& moreLayersName = MORE_LAYERS_FILE, const std::function<void(float)>& progress = nullptr);
     // Reads the heightmap `name` of w x h samples from the resource group "General"; a file that
     // cannot be read, or of another length, raises the engine's exception and keeps what was loaded.
     void loadHeights(const std::string& name, long w, long h);
@@ -125,7 +127,7 @@ public:
     void changedAll(Data what);
 
 private:
-    void loadMoreLayers(const std::string& name);
+    void loadMoreLayers(const std::string& name, const std::function<void(float)>& progress);
 
     std::unique_ptr<Terrain> heights;
     std::unique_ptr<LayersTextures> layerMap;

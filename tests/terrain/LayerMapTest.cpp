@@ -3,9 +3,11 @@
 
 #include "LayersTextures.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -109,6 +111,68 @@ TEST_F(LayerMap, SaveWritesMediaFolderOfTheWorkingDirectory)
                "png");
     ASSERT_EQ(saved.getWidth(), 1000u);
     EXPECT_TRUE(sameRect(saved, layers->map, 0, 0));
+}
+
+// Every PNG form a user's layer image may come in reads row by row as the engine's codec reads it
+// (the same weights; no alpha becomes no weight on layer 4), interlaced ones too, and a damaged
+// or cut one raises the engine's error and leaves the map as it was.
+TEST_F(LayerMap, EveryPngFormReadsAsTheEnginesCodecReadsIt)
+{
+    if (std::system("command -v convert >/dev/null") != 0)
+        GTEST_SKIP() << "ImageMagick's convert is needed";
+    // A picture with many colours and a soft alpha, written in each form.
+    const std::string source = folder.file("source.png");
+    ASSERT_EQ(std::system(("convert -size 67x41 gradient:red-blue \\( -size 67x41 gradient:white-black -rotate 90 -resize 67x41! \\) "
+                           "-alpha off -compose copy_opacity -composite '" + source + "'").c_str()), 0);
+    struct Form {
+        const char* name;
+        const char* options;
+    };
+    const Form forms[] = {
+        {"rgb8", "-alpha off -define png:color-type=2 -depth 8"},
+        {"rgba8", "-define png:color-type=6 -depth 8"},
+        {"rgb16", "-alpha off -define png:color-type=2 -depth 16"},
+        {"rgba16", "-define png:color-type=6 -depth 16"},
+        {"grey8", "-alpha off -colorspace gray -define png:color-type=0 -depth 8"},
+        {"grey16", "-alpha off -colorspace gray -define png:color-type=0 -depth 16"},
+        {"palette", "-alpha off -colors 200 -define png:color-type=3"},
+        {"interlaced", "-define png:color-type=6 -depth 8 -interlace PNG"},
+    };
+    for (const Form& form : forms) {
+        const std::string path = folder.file(std::string(form.name) + ".png");
+        ASSERT_EQ(std::system(("convert '" + source + "' " + form.options + " '" + path + "'").c_str()), 0) << form.name;
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+        // The engine's own reading, converted to weights.
+        Ogre::Image decoded;
+        Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(const_cast<char*>(bytes.data()), bytes.size(), false, true));
+        decoded.load(stream, "png");
+        Ogre::Image expected(LayersTextures::FORMAT, decoded.getWidth(), decoded.getHeight());
+        Ogre::PixelUtil::bulkPixelConversion(decoded.getPixelBox(), expected.getPixelBox());
+        if (!Ogre::PixelUtil::hasAlpha(decoded.getFormat()))
+            for (size_t i = 3; i < expected.getSize(); i += 4)
+                expected.getData()[i] = 0;
+
+        LayersTextures layers("terrain.png", 1, 1);
+        layers.load(bytes);
+        ASSERT_EQ(layers.map.getWidth(), 67u) << form.name;
+        ASSERT_EQ(layers.map.getHeight(), 41u) << form.name;
+        size_t differing = 0;
+        for (size_t i = 0; i < expected.getSize(); ++i)
+            differing += std::abs(int(layers.map.getData()[i]) - int(expected.getData()[i])) > 1;
+        EXPECT_EQ(differing, 0u) << form.name << ": weights that differ from the engine's reading by more than 1";
+        EXPECT_EQ(Ogre::PixelUtil::hasAlpha(layers.fileFormat), Ogre::PixelUtil::hasAlpha(decoded.getFormat())) << form.name;
+
+        // Damaged: the map stays as it was.
+        std::string cut = bytes.substr(0, bytes.size() / 2);
+        EXPECT_THROW(layers.load(cut), Ogre::Exception) << form.name;
+        std::string garbled = bytes;
+        for (size_t i = 60; i < garbled.size(); i += 5)
+            garbled[i] = char(garbled[i] ^ 0x33);
+        EXPECT_THROW(layers.load(garbled), Ogre::Exception) << form.name;
+        EXPECT_EQ(layers.map.getWidth(), 67u) << form.name;
+    }
 }
 
 TEST_F(LayerMap, MissingImageRaisesTheEnginesError)

@@ -1,5 +1,6 @@
 #include "LayersTextures.h"
 
+#include "PngReader.h"
 #include "SafeFile.h"
 #include "WorldFile.h"
 
@@ -7,6 +8,9 @@
 #include <OgreException.h>
 #include <OgreResourceGroupManager.h>
 
+#include <png.h>
+
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -21,6 +25,15 @@ Ogre::uint32 bigEndian32(const std::string& bytes, size_t at)
 {
     return Ogre::uint32(Ogre::uchar(bytes[at])) << 24 | Ogre::uint32(Ogre::uchar(bytes[at + 1])) << 16 |
            Ogre::uint32(Ogre::uchar(bytes[at + 2])) << 8 | Ogre::uint32(Ogre::uchar(bytes[at + 3]));
+}
+
+void checkSize(Ogre::uint32 width, Ogre::uint32 height)
+{
+    if (width == 0 || height == 0 || width > MAX_LAYER_SIDE || height > MAX_LAYER_SIDE)
+        OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
+                    "the image is " + std::to_string(width) + " x " + std::to_string(height) +
+                        " pixels; a layer image has at least 1 and at most " + std::to_string(MAX_LAYER_SIDE) +
+                        " pixels a side");
 }
 
 } // namespace
@@ -39,15 +52,8 @@ void LayersTextures::checkPng(const std::string& bytes)
             OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
                         "the PNG chunk \"" + type + "\" claims " + std::to_string(length) +
                             " bytes, more than the file holds (it is damaged or cut short)");
-        if (type == "IHDR") {
-            const Ogre::uint32 width = length >= 8 ? bigEndian32(bytes, at + 8) : 0;
-            const Ogre::uint32 height = length >= 8 ? bigEndian32(bytes, at + 12) : 0;
-            if (width == 0 || height == 0 || width > MAX_LAYER_SIDE || height > MAX_LAYER_SIDE)
-                OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
-                            "the image is " + std::to_string(width) + " x " + std::to_string(height) +
-                                " pixels; a layer image has at least 1 and at most " +
-                                std::to_string(MAX_LAYER_SIDE) + " pixels a side");
-        }
+        if (type == "IHDR")
+            checkSize(length >= 8 ? bigEndian32(bytes, at + 8) : 0, length >= 8 ? bigEndian32(bytes, at + 12) : 0);
         if (type == "IEND")
             break;
         at += 12 + length;
@@ -62,7 +68,7 @@ LayersTextures::LayersTextures(std::string name, Ogre::uint32 width, Ogre::uint3
     std::memset(map.getData(), 0, map.getSize());
 }
 
-LayersTextures::LayersTextures(std::string name) : name(name)
+LayersTextures::LayersTextures(std::string name, const std::function<void(float)>& progress) : name(name)
 {
     try {
         // Group "General" first, then every other group, as the engine's image loading does.
@@ -70,17 +76,85 @@ LayersTextures::LayersTextures(std::string name) : name(name)
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
         Ogre::DataStreamPtr file = Ogre::ResourceGroupManager::getSingleton().openResource(name, "General", true);
 #pragma GCC diagnostic pop
-        std::string bytes = file->getAsString();
+        // The signature and the header chunk's size: a picture too large is refused as such.
+        unsigned char first[24] = {};
+        const bool png = file->read(first, 24) == 24 && PngReader::signature(first);
+        file->seek(0);
+        if (png) {
+            const std::string header(reinterpret_cast<const char*>(first), 24);
+            if (header.compare(12, 4, "IHDR") == 0)
+                checkSize(bigEndian32(header, 16), bigEndian32(header, 20));
+            loadPng([&file](unsigned char* into, std::size_t bytes) { return file->read(into, bytes); }, progress);
+        } else {
+            const std::string bytes = file->getAsString();
+            load(bytes);
+        }
         file->close();
-        load(bytes);
     } catch (const Ogre::Exception& e) {
         WorldFile::raiseUnreadable("layer image", name, "General", e, "LayersTextures::LayersTextures");
     }
 }
 
+namespace {
+
+// The engine's pixel format of what a PNG file holds, as its codec reports it.
+Ogre::PixelFormat fileFormatOf(const PngReader::Header& header)
+{
+    const bool wide = header.bitDepth == 16;
+    switch (header.colourType) {
+    case PNG_COLOR_TYPE_GRAY:
+        return header.alpha ? Ogre::PF_BYTE_LA : wide ? Ogre::PF_L16 : Ogre::PF_L8;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        return wide ? Ogre::PF_SHORT_RGBA : Ogre::PF_BYTE_LA;
+    case PNG_COLOR_TYPE_PALETTE:
+        return header.alpha ? Ogre::PF_BYTE_RGBA : Ogre::PF_BYTE_RGB;
+    case PNG_COLOR_TYPE_RGB:
+        return header.alpha ? (wide ? Ogre::PF_SHORT_RGBA : Ogre::PF_BYTE_RGBA) : wide ? Ogre::PF_SHORT_RGB : Ogre::PF_BYTE_RGB;
+    default:
+        return wide ? Ogre::PF_SHORT_RGBA : Ogre::PF_BYTE_RGBA;
+    }
+}
+
+} // namespace
+
+void LayersTextures::loadPng(const std::function<std::size_t(unsigned char*, std::size_t)>& source,
+                             const std::function<void(float)>& progress)
+{
+    // Decoded into a buffer of its own: what cannot be used leaves the map as it was.
+    Ogre::uchar* buffer = nullptr;
+    PngReader::Header header;
+    try {
+        header = PngReader::read(source, MAX_LAYER_SIDE, [&buffer](const PngReader::Header& h) {
+            buffer = OGRE_ALLOC_T(Ogre::uchar, Ogre::PixelUtil::getMemorySize(h.width, h.height, 1, FORMAT),
+                                  Ogre::MEMCATEGORY_GENERAL);
+            return buffer;
+        }, progress);
+    } catch (const std::exception& e) {
+        if (buffer)
+            OGRE_FREE(buffer, Ogre::MEMCATEGORY_GENERAL);
+        OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, e.what(), "LayersTextures::loadPng");
+    } catch (...) {
+        if (buffer)
+            OGRE_FREE(buffer, Ogre::MEMCATEGORY_GENERAL);
+        throw;
+    }
+    // The image takes the buffer over.
+    map.loadDynamicImage(buffer, header.width, header.height, 1, FORMAT, true);
+    fileFormat = fileFormatOf(header);
+}
+
 void LayersTextures::load(const std::string& bytes)
 {
     checkPng(bytes);
+    if (bytes.size() >= 8 && PngReader::signature(reinterpret_cast<const unsigned char*>(bytes.data()))) {
+        std::size_t at = 0;
+        return loadPng([&bytes, &at](unsigned char* into, std::size_t wanted) {
+            const std::size_t n = std::min(wanted, bytes.size() - at);
+            std::memcpy(into, bytes.data() + at, n);
+            at += n;
+            return n;
+        });
+    }
     std::string extension;
     const size_t dot = name.find_last_of('.');
     if (dot != std::string::npos)

@@ -5,6 +5,7 @@
 
 #include <OgreImage.h>
 
+#include <functional>
 #include <string>
 
 // A layer image: one image on the heightmap's grid whose red, green, blue and alpha channels
@@ -22,7 +23,9 @@ public:
     // The pixel format of the weights in memory.
     static const Ogre::PixelFormat FORMAT = Ogre::PF_BYTE_RGBA;
 
-    explicit LayersTextures(std::string name);
+    // Reads the image `name` from "General"; a PNG is decoded row by row into the weights, and
+    // `progress` (0 to 1) follows the rows.
+    explicit LayersTextures(std::string name, const std::function<void(float)>& progress = nullptr);
     // A layer image of width x height pixels with no weight anywhere, saved as 8-bit RGBA.
     LayersTextures(std::string name, Ogre::uint32 width, Ogre::uint32 height);
 
@@ -49,6 +52,9 @@ public:
     // Replaces the map with the decoded bytes of an image file named like `name` (same checks as
     // at construction); raises the engine's exception when they are not a usable image.
     void load(const std::string& bytes);
+    // The same from a PNG file read as it is needed (`source` as PngReader takes it).
+    void loadPng(const std::function<std::size_t(unsigned char*, std::size_t)>& source,
+                 const std::function<void(float)>& progress = nullptr);
 
     // Refuses a PNG whose chunks claim more bytes than the file has, or whose size is not a
     // layer image's (0, or more than 16385 pixels a side), before the codec sees it.

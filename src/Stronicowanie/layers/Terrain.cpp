@@ -1,5 +1,7 @@
 #include "Terrain.h"
 
+#include <algorithm>
+
 #include "SafeFile.h"
 #include "WorldFile.h"
 
@@ -17,7 +19,7 @@ Terrain::Terrain(std::string name, long w, long h) : terrain(nullptr), h(0), w(0
 
 Terrain::~Terrain() { delete[] terrain; }
 
-short* Terrain::loadTerrainData(std::string name, long w, long h)
+short* Terrain::loadTerrainData(std::string name, long w, long h, const std::function<void(float)>& progress)
 {
     setMapSize(w, h);
     this->name = name;
@@ -38,7 +40,13 @@ short* Terrain::loadTerrainData(std::string name, long w, long h)
                             std::to_string(h) + " samples has " + std::to_string(wanted) +
                             " (2 bytes a sample); it was cut short, has bytes added, or belongs to a world of another size",
                         "Terrain::loadTerrainData");
-        const size_t got = pStream->read(terrain, wanted);
+        size_t got = 0;
+        const size_t piece = size_t(16) << 20;
+        for (size_t n = 1; got < wanted && n > 0; got += n) {
+            n = pStream->read(reinterpret_cast<char*>(terrain) + got, std::min(piece, wanted - got));
+            if (progress)
+                progress(float(double(got + n) / double(wanted)));
+        }
         pStream->close();
         if (got != wanted)
             OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <OgreDataStream.h>
 
 #include <string>
@@ -18,7 +20,8 @@ public:
     // Sizes the store, reads the file `name` and returns the sample array. A file that cannot
     // be read, or whose length is not exactly 2 x w x h bytes, raises an engine exception whose
     // text names the file, its size and the size expected, and how to get the default back.
-    short* loadTerrainData(std::string name, long w, long h);
+    // Reads the heightmap in pieces; `progress` (0 to 1) follows them.
+    short* loadTerrainData(std::string name, long w, long h, const std::function<void(float)>& progress = nullptr);
     // Replaces the file `name` in the first folder of "General" (the user's "Media/") with the
     // whole array, never leaving a torn file, and keeps the file it replaces as "<name>.bak";
     // raises std::runtime_error "<path>: <reason>".
