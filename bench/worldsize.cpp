@@ -36,6 +36,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -297,14 +298,13 @@ int measure(long side, const std::string& media)
         });
         f.pngFileMiB = bytes.size() / (1024.0 * 1024.0);
         f.pngCheckMs = wallMs([&] { LayersTextures::checkPng(bytes); });
-        // The decoder's working memory: the peak is reset (Linux's clear_refs) just before it.
-        Ogre::Image decoded;
+        bytes = std::string();
+        // The editor's reading of the layer image (the file read as it is decoded, row by row into
+        // the weights) and its working memory: the peak is reset (Linux's clear_refs) just before it.
+        std::unique_ptr<LayersTextures> decoded;
         const double before = residentMiB();
         std::ofstream("/proc/self/clear_refs") << "5";
-        f.pngDecodeMs = wallMs([&] {
-            Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(&bytes[0], bytes.size(), false, true));
-            decoded.load(stream, "png");
-        });
+        f.pngDecodeMs = wallMs([&] { decoded.reset(new LayersTextures("terrain.png")); });
         f.decodePeakMiB = peakResidentMiB() - before;
         f.decodeKeptMiB = residentMiB() - before;
     }
@@ -413,8 +413,15 @@ int main(int argc, char** argv)
     const std::string folder = made;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
 
+    // The sizes given on the command line ("bench_worldsize 1000 16385"), else the three.
+    std::vector<long> sides(std::begin(SIDES), std::end(SIDES));
+    if (argc > 1) {
+        sides.clear();
+        for (int i = 1; i < argc; ++i)
+            sides.push_back(std::atol(argv[i]));
+    }
     std::vector<Run> runs;
-    for (long side : SIDES)
+    for (long side : sides)
         runs.push_back(runSize(side, folder, self));
     std::filesystem::remove_all(folder);
 
@@ -446,9 +453,9 @@ int main(int argc, char** argv)
         if (!r.ok)
             continue;
         const Figures& f = r.f;
-        std::printf("    %5ld: PNG of %.1f MiB read %.1f ms, checked %.2f ms, decoded %.1f ms (resident up to\n"
-                    "           +%.0f MiB while decoding, +%.0f MiB kept); heightmap read %.1f ms; disc rebuilt\n"
-                    "           %.1f ms and drawn %.1f ms on a warm engine; world written in %.1f s\n",
+        std::printf("    %5ld: PNG of %.1f MiB read %.1f ms, checked %.2f ms, read and decoded into the weights\n"
+                    "           %.1f ms (resident up to +%.0f MiB while decoding, +%.0f MiB kept); heightmap read\n"
+                    "           %.1f ms; disc rebuilt %.1f ms and drawn %.1f ms on a warm engine; world written in %.1f s\n",
                     r.side, f.pngFileMiB, f.pngReadMs, f.pngCheckMs, f.pngDecodeMs, f.decodePeakMiB, f.decodeKeptMiB,
                     f.heightsMs, f.rebuildMs, f.redrawMs, r.writeS);
     }
