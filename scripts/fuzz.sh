@@ -20,9 +20,10 @@ fi
 cmake --build "$out/build"
 [ "$minutes" -gt 0 ] || exit 0
 
-# Seeds: a first byte choosing the loader (0 scene, 1 template, 2 heightmap, 3 layer image, 244 to
-# 247 the second layer image of a 60 x 60 world of eight layers, 248 to 251 the ground layers'
-# file, 252 and above a world of its own size), then a file of that kind.
+# Seeds: a first byte choosing the loader (0 scene, 1 template, 2 heightmap, 3 layer image, 240 to
+# 243 an autosave's file of changed blocks, 244 to 247 the second layer image of a 60 x 60 world
+# of eight layers, 248 to 251 the ground layers' file, 252 and above a world of its own size),
+# then a file of that kind.
 mkdir -p "$out/corpus" "$out/crashes"
 seed() { { printf "$1"; cat; } > "$out/corpus/seed-$2"; }
 for f in "$src_dir"/fuzz/seeds/*.xml "$src_dir"/media/seed/scene.xml; do seed '\x00' "$(basename "$f")" < "$f"; done
@@ -35,6 +36,10 @@ convert -size 9x7 gradient: -depth 16 png:- | seed '\x03' grey16.png
 convert -size 8x8 xc:green -alpha set -channel A -evaluate set 50% png:- | seed '\x03' rgba.png
 convert -size 60x60 gradient:red-blue -alpha set -channel A -evaluate set 25% png32:- | seed '\xf4' terrain2.png
 convert -size 30x60 xc:blue -alpha set png32:- | seed '\xf4' terrain2-small.png
+# Blocks of a 70 x 50 world: a block of heights and one of the second layer image.
+{ printf 'WEBLKS1\n\x46\0\0\0\x32\0\0\0\x40\0\0\0\x02\0\0\0'
+  printf '\0\0\0\0\0\0\0\0\0\0\0\0'; head -c 6400 "$build_dir/media/seed/mapa.bin"
+  printf '\x02\0\0\0\x01\0\0\0\0\0\0\0'; head -c 1200 "$build_dir/media/seed/mapa.bin"; } | seed '\xf0' changes.blocks
 printf '# layers\nlayer = Dirt.jpg 5\nlayer=textures/rock.png 2.5\nlayer = grass_1024.jpg\nlayer = a b.png 7\n' | seed '\xf8' layers.cfg
 cp -n "$src_dir"/tests/dotxml/regressions/* "$out/corpus/" 2>/dev/null || true
 echo "Fuzzing the world-file loaders for $minutes minute(s); corpus $out/corpus, crashes $out/crashes"

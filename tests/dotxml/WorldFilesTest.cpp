@@ -271,6 +271,14 @@ TEST(WorldFileRegressions, FuzzerFindingsStayFixed)
     EXPECT_TRUE(harness.lastWorldOpened);
     harness.run(testsupport::WorldFilesHarness::WORLD, world.substr(0, world.size() - 1));
     EXPECT_FALSE(harness.lastWorldOpened);
+    // An autosave's blocks of a 70 x 50 world: heights of block (0, 0), second-image pixels of
+    // block (1, 0) cut at the right edge; applied and written again, they give the same world.
+    auto number = [](std::uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    std::string blocks = std::string("WEBLKS1\n") + number(70) + number(50) + number(64) + number(2);
+    blocks += number(0) + number(0) + number(0) + world.substr(4, 64 * 50 * 2);
+    blocks += number(2) + number(1) + number(0) + world.substr(4, 6 * 50 * 4);
+    EXPECT_NO_THROW(harness.run(testsupport::WorldFilesHarness::AUTOSAVE_BLOCKS, blocks));
+    EXPECT_NO_THROW(harness.run(testsupport::WorldFilesHarness::AUTOSAVE_BLOCKS, blocks.substr(0, blocks.size() - 7)));
     RecordProperty("replayed", replayed);
 }
 

@@ -1,5 +1,6 @@
 #include "WorldFilesHarness.h"
 
+#include "BlockChanges.h"
 #include "DotSceneLoader.h"
 #include "DotSceneSaver.h"
 #include "GroundBrush.h"
@@ -80,6 +81,7 @@ void WorldFilesHarness::run(const std::uint8_t* data, std::size_t size)
     const Kind kind = data[0] >= 252   ? WORLD
                       : data[0] >= 248 ? GROUND_LAYERS
                       : data[0] >= 244 ? MORE_LAYERS
+                      : data[0] >= 240 ? AUTOSAVE_BLOCKS
                                        : Kind(data[0] % 4);
     run(kind, std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
 }
@@ -94,7 +96,45 @@ void WorldFilesHarness::run(Kind kind, const std::string& content)
     case WORLD: loadWorld(content); break;
     case GROUND_LAYERS: write(GroundLayers::FILE_NAME, content); loadGroundLayers(); break;
     case MORE_LAYERS: write(World::MORE_LAYERS_FILE, content); loadMoreLayers(); break;
+    case AUTOSAVE_BLOCKS: loadBlocks(content); break;
     }
+}
+
+void WorldFilesHarness::loadBlocks(const std::string& content)
+{
+    long width = 0, height = 0;
+    try {
+        BlockChanges::check(content, width, height);
+    } catch (const std::runtime_error&) {
+        return; // refused, as the start-up's check refuses it
+    }
+    if (width > 200 || height > 200)
+        return;
+    // Applied to a flat world of its size, the blocks it wrote are what a new file of the
+    // changes holds: applied to another such world, the same world.
+    auto flatWorld = [&](World& world) {
+        Ogre::Image image(Ogre::PF_BYTE_RGB, Ogre::uint32(width), Ogre::uint32(height));
+        image.setTo(Ogre::ColourValue(0, 1, 0));
+        write("terrain.png", image.encode("png")->getAsString());
+        write("mapa.bin", std::string(2 * size_t(width) * size_t(height), '\0'));
+        world.load("mapa.bin", "terrain.png");
+    };
+    World first, second;
+    flatWorld(first);
+    flatWorld(second);
+    BlockChanges changes, again;
+    changes.reset(width, height);
+    again.reset(width, height);
+    changes.apply(content, first, 1);
+    std::vector<unsigned char> written;
+    changes.write(first, 0, written);
+    again.apply(std::string(written.begin(), written.end()), second, 1);
+    const size_t samples = size_t(width) * size_t(height);
+    if (std::memcmp(first.terrain()->getTerrainDataPtr(), second.terrain()->getTerrainDataPtr(), 2 * samples) != 0 ||
+        std::memcmp(first.layers()->map.getData(), second.layers()->map.getData(), 4 * samples) != 0 ||
+        (first.moreLayers() != nullptr) != (second.moreLayers() != nullptr) ||
+        (first.moreLayers() && std::memcmp(first.moreLayers()->map.getData(), second.moreLayers()->map.getData(), 4 * samples) != 0))
+        throw std::logic_error("the blocks written from a world do not give that world back");
 }
 
 void WorldFilesHarness::loadGroundLayers()

@@ -27,7 +27,8 @@ namespace testsupport {
 // ends the process or escapes run().
 class WorldFilesHarness {
 public:
-    enum Kind { SCENE = 0, TEMPLATE = 1, HEIGHTMAP = 2, LAYER_IMAGE = 3, WORLD = 4, GROUND_LAYERS = 5, MORE_LAYERS = 6 };
+    enum Kind { SCENE = 0, TEMPLATE = 1, HEIGHTMAP = 2, LAYER_IMAGE = 3, WORLD = 4, GROUND_LAYERS = 5, MORE_LAYERS = 6,
+                AUTOSAVE_BLOCKS = 7 };
 
     // Meshes for the scene files come from meshFolder (the generated world media).
     explicit WorldFilesHarness(const std::string& meshFolder);
@@ -55,6 +56,7 @@ private:
     void loadWorld(const std::string& content);
     void loadGroundLayers();
     void loadMoreLayers();
+    void loadBlocks(const std::string& content);
 
     std::unique_ptr<Ogre::LogManager> logs_;
     std::unique_ptr<Ogre::Root> root_;
