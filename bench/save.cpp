@@ -1,9 +1,10 @@
 // "Save map and scene" in the background on worlds of 1000 x 1000, 4097 x 4097 and 8193 x 8193
-// samples (a relief and painting made here, in a temporary world folder): the frame that starts
-// the save (the world copied), the worst frame while the files are encoded and written on the
-// save's thread, and the time until all of them are whole; then the same save in the frame, as
-// the editor's worlds' menu does it. Runs a RenderSystem_GL window; nothing is drawn but the
-// empty scene, so the frames are the save's cost.
+// samples (or the sizes given; a relief and painting made here, in a temporary world folder): the
+// frame that starts the save (the world frozen), the worst frame while the files are encoded and
+// written on the save's thread, the time until all of them are whole and the resident memory the
+// save added at most (sampled each frame); then the same save in the frame, as the editor's
+// worlds' menu does it. Runs a RenderSystem_GL window; nothing is drawn but the empty scene, so
+// the frames are the save's cost.
 #include "BenchSupport.h"
 #include "TestEngine.h"
 
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -34,17 +36,24 @@ struct ProjectMedia : testsupport::GlEngine {
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     bench::GlBench engine("save", 800, 600);
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("bench-save-" + std::to_string(::getpid()));
     std::printf("bench_save (background \"Save map and scene\", RenderSystem_GL, frames of an empty scene)\n");
-    std::printf("  %-11s %12s %12s %12s %12s %12s %10s\n", "world", "start frame", "copy frame", "worst frame",
-                "until whole", "in frame", "files");
-    std::printf("  %-11s %12s %12s %12s %12s %12s %10s\n", "", "ms", "ms", "ms", "s", "s", "MiB");
+    std::printf("  %-11s %12s %12s %12s %12s %12s %10s %10s\n", "world", "start frame", "copy frame", "worst frame",
+                "until whole", "in frame", "files", "+resident");
+    std::printf("  %-11s %12s %12s %12s %12s %12s %10s %10s\n", "", "ms", "ms", "ms", "s", "s", "MiB", "MiB");
     bool first = true;
     double largestWorst = 0;
-    for (long side : {1000L, 4097L, 8193L}) {
+    // The sizes given on the command line ("bench_save 16385"), else the three.
+    std::vector<long> sides = {1000L, 4097L, 8193L};
+    if (argc > 1) {
+        sides.clear();
+        for (int i = 1; i < argc; ++i)
+            sides.push_back(std::atol(argv[i]));
+    }
+    for (long side : sides) {
         const std::filesystem::path media = folder / std::to_string(side) / "Media";
         bench::writeWorld(media, side);
         auto& groups = Ogre::ResourceGroupManager::getSingleton();
@@ -66,6 +75,8 @@ int main()
             // are whole.
             WorldSave::Result result;
             double worst = 0, copyMs = 0;
+            const double residentBefore = bench::residentMiB();
+            double residentMost = residentBefore;
             const double startMs = wallMs([&] { save.start(); });
             const double wholeMs = wallMs([&] {
                 for (bool done = false; !done;) {
@@ -77,6 +88,7 @@ int main()
                     if (!copied && save.copied())
                         copyMs = frame;
                     worst = std::max(worst, frame);
+                    residentMost = std::max(residentMost, bench::residentMiB());
                 }
             });
             if (!result.saved) {
@@ -88,16 +100,16 @@ int main()
                 bytes += double(std::filesystem::file_size(media / name));
             // The same save before returning, as "Save" of the worlds' menu does it.
             const double inFrameMs = wallMs([&] { save.save(); });
-            std::printf("  %-11s %12.1f %12.1f %12.1f %12.2f %12.2f %10.1f\n",
+            std::printf("  %-11s %12.1f %12.1f %12.1f %12.2f %12.2f %10.1f %10.1f\n",
                         (std::to_string(side) + "x" + std::to_string(side)).c_str(), startMs, copyMs, worst,
-                        (startMs + wholeMs) / 1000, inFrameMs / 1000, bytes / (1024 * 1024));
+                        (startMs + wholeMs) / 1000, inFrameMs / 1000, bytes / (1024 * 1024), residentMost - residentBefore);
             std::fflush(stdout);
             largestWorst = std::max(startMs, worst);
         }
         groups.removeResourceLocation(media.string(), "General");
         std::filesystem::remove_all(folder / std::to_string(side));
     }
-    bench::line("8193 x 8193: the longest frame while it saves", largestWorst, "ms", 100);
+    bench::line("the largest world: the longest frame while it saves", largestWorst, "ms", 100);
     std::filesystem::remove_all(folder);
     return 0;
 }

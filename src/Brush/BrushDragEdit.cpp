@@ -65,6 +65,8 @@ bool BrushDragEdit::finish()
 void BrushDragEdit::write(bool useAfter)
 {
     const std::vector<std::uint8_t>& values = useAfter ? after : before;
+    if (world && !indices.empty())
+        world->changing(changed, what);
     for (std::size_t k = 0; k < indices.size(); ++k)
         std::memcpy(cell(indices[k]), &values[k * cellBytes], cellBytes);
     if (world && !indices.empty())

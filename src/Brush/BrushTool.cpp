@@ -64,15 +64,16 @@ void BrushTool::apply(const Vector3& p, bool dragging)
     if (dragging)
         for (std::unique_ptr<BrushDragEdit>& edit : drags)
             edit->keep(cx - r, cy - r, cx + r, cy + r);
+    // The disc's square is all a stroke writes; the world passes it on to the pages.
+    const ::World::Data what = ground->getSelectedLayer() == 0 ? ::World::HEIGHTS : ::World::LAYERS;
+    ground->getWorld()->changing({cx - r, cy - r, cx + r, cy + r}, what);
     if (ground->getSelectedLayer() != 0 || tool == RAISE_LOWER)
         ground->drawCircle(cx, cy, r, int(data->painHeight));
     else if (tool == SMOOTH)
         HeightTools::smooth(*ground->getTerrainPtr(), cx, cy, r, int(data->painHeight));
     else
         HeightTools::flatten(*ground->getTerrainPtr(), cx, cy, r, int(data->painHeight), flattenTarget);
-    // The disc's square is all a stroke writes; the world passes it on to the pages.
-    ground->getWorld()->changed({cx - r, cy - r, cx + r, cy + r},
-                                ground->getSelectedLayer() == 0 ? ::World::HEIGHTS : ::World::LAYERS);
+    ground->getWorld()->changed({cx - r, cy - r, cx + r, cy + r}, what);
 }
 
 std::vector<Image*> BrushTool::paintedImages() const

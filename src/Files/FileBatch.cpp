@@ -36,6 +36,13 @@ void FileBatch::removeTemporaries()
 bool FileBatch::add(const std::string& path, const void* data, std::size_t size, SafeFile::Backup backup,
                     const std::string& asidePath)
 {
+    return add(path, [data, size](const std::function<void(const void*, std::size_t)>& write) { write(data, size); },
+               backup, asidePath);
+}
+
+bool FileBatch::add(const std::string& path, const SafeFile::Producer& produce, SafeFile::Backup backup,
+                    const std::string& asidePath)
+{
     if (path.find_first_of("\t\n") != std::string::npos || asidePath.find_first_of("\t\n") != std::string::npos) {
         problems.push_back(path + ": a file name with a tab or a line break cannot be saved");
         return false;
@@ -44,7 +51,7 @@ bool FileBatch::add(const std::string& path, const void* data, std::size_t size,
         const std::string keep = !asidePath.empty() ? asidePath
                                  : backup == SafeFile::KEEP_BACKUP ? SafeFile::backupPath(path)
                                                                    : std::string();
-        entries.push_back({path, SafeFile::writeTemporary(path, data, size), keep, std::string()});
+        entries.push_back({path, SafeFile::writeTemporary(path, produce), keep, std::string()});
         return true;
     } catch (const std::exception& e) {
         problems.push_back(e.what());

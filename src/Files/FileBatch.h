@@ -33,6 +33,10 @@ public:
     // and the backup stays as it is.
     bool add(const std::string& path, const void* data, std::size_t size, SafeFile::Backup backup,
              const std::string& asidePath = std::string());
+    // The same for bytes made as they are written (see SafeFile::writeTemporary); what the
+    // producer raises fails the file.
+    bool add(const std::string& path, const SafeFile::Producer& produce, SafeFile::Backup backup,
+             const std::string& asidePath = std::string());
     const std::vector<std::string>& failures() const;
 
     // Puts every file in place. False when the batch has failures or a file cannot be replaced

@@ -154,6 +154,13 @@ std::string SafeFile::linkTemporary(const std::string& path)
 
 std::string SafeFile::writeTemporary(const std::string& path, const void* data, std::size_t size)
 {
+    return writeTemporary(path, [data, size](const std::function<void(const void*, std::size_t)>& write) {
+        write(data, size);
+    });
+}
+
+std::string SafeFile::writeTemporary(const std::string& path, const Producer& produce)
+{
     removeLeftovers(path);
     std::string tmp;
     const int fd = createTemporary(path, tmp);
@@ -178,16 +185,24 @@ std::string SafeFile::writeTemporary(const std::string& path, const void* data, 
     }
     ::fchmod(fd, mode);
 
-    const char* bytes = static_cast<const char*>(data);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, bytes + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw abandon("cannot write", errno);
-        }
-        done += std::size_t(n);
+    try {
+        produce([&](const void* data, std::size_t size) {
+            const char* bytes = static_cast<const char*>(data);
+            std::size_t done = 0;
+            while (done < size) {
+                const ssize_t n = ::write(fd, bytes + done, size - done);
+                if (n < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    throw failure(path, "cannot write", errno);
+                }
+                done += std::size_t(n);
+            }
+        });
+    } catch (...) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        throw;
     }
     if (::fsync(fd) != 0)
         throw abandon("cannot flush to disk", errno);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 // Replaces a file so that a crash, a kill or a full disk in the middle never leaves a torn file:
@@ -36,6 +37,10 @@ public:
     // Both raise std::runtime_error "<path>: <reason>" and leave `path` untouched on failure;
     // writeTemporary removes its temporary then, install leaves it to the caller.
     static std::string writeTemporary(const std::string& path, const void* data, std::size_t size);
+    // The same for bytes made as they are written: `produce` calls the function it is given with
+    // each piece in turn (that function raises std::runtime_error when a piece cannot be written).
+    using Producer = std::function<void(const std::function<void(const void*, std::size_t)>& write)>;
+    static std::string writeTemporary(const std::string& path, const Producer& produce);
     static void install(const std::string& temporary, const std::string& path, Backup backup,
                         const std::string& asidePath = std::string());
     // Makes `aside` another name of the file at `path` (a hard link; nothing when there is no

@@ -333,6 +333,10 @@ void ObjectInfo::imprint()
         return;
     const Ogre::Vector3 h = box.getHalfSize();
     const Ogre::Vector3 c = box.getCenter();
+    const Ogre::Vector2 low = ground->getPixeltoVertexCoords(c.x - h.x, c.z - h.z);
+    const Ogre::Vector2 high = ground->getPixeltoVertexCoords(c.x + h.x, c.z + h.z);
+    const World::Rect under{long(low.x) - 1, long(low.y) - 1, long(high.x) + 1, long(high.y) + 1};
+    ground->getWorld()->changing(under, World::HEIGHTS);
     MyRaycast caster;
     caster.setRayMask(Ogre::Flags::MOVING_OBJ);
     // One ray straight down per heightmap sample under the box; where it meets this object, the
@@ -352,9 +356,7 @@ void ObjectInfo::imprint()
             }
         }
     }
-    const Ogre::Vector2 low = ground->getPixeltoVertexCoords(c.x - h.x, c.z - h.z);
-    const Ogre::Vector2 high = ground->getPixeltoVertexCoords(c.x + h.x, c.z + h.z);
-    ground->getWorld()->changed({long(low.x) - 1, long(low.y) - 1, long(high.x) + 1, long(high.y) + 1}, World::HEIGHTS);
+    ground->getWorld()->changed(under, World::HEIGHTS);
 }
 
 void ObjectInfo::w3TestClick(MyGUI::Widget*)

@@ -37,6 +37,8 @@ bool HeightsEdit::finish()
 
 void HeightsEdit::write(bool after)
 {
+    if (world && !changes.empty())
+        world->changing(changed, World::HEIGHTS);
     for (const Change& c : changes)
         terrain->terrain[c.index] = after ? c.after : c.before;
     if (world && !changes.empty())

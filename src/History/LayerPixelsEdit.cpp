@@ -45,6 +45,8 @@ bool LayerPixelsEdit::finish()
 void LayerPixelsEdit::write(bool useAfter)
 {
     const std::vector<std::uint8_t>& values = useAfter ? after : before;
+    if (world && !positions.empty())
+        world->changing(changed, World::LAYERS);
     for (std::size_t k = 0; k < positions.size(); ++k)
         std::memcpy(pixel(long(positions[k] & 0xFFFF), long(positions[k] >> 16)), &values[k * pixelSize], pixelSize);
     if (world && !positions.empty())

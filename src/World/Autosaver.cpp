@@ -479,6 +479,8 @@ void Autosaver::recoverWorld(World* target)
         return;
     const Listing listing = readListing(recoverFrom + "/" + INFO);
     blocks.reset(target->width(), target->height());
+    target->changingAll(World::HEIGHTS);
+    target->changingAll(World::LAYERS);
     if (listing.format >= 2) {
         // Media/'s world with the changes applied in the order they were made.
         chain = Chain();

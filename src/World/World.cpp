@@ -82,6 +82,7 @@ std::vector<std::uint8_t> World::layerWeights(std::size_t slot) const
 
 void World::setLayerWeights(std::size_t slot, const std::vector<std::uint8_t>& weights)
 {
+    changingAll(LAYERS);
     // No second image is made to hold nothing.
     LayersTextures* image = slot < SLOTS_PER_IMAGE ? layerMap.get() : weights.empty() ? moreLayerMap.get() : makeMoreLayers();
     if (!image || slot >= 2 * SLOTS_PER_IMAGE)
@@ -261,3 +262,15 @@ void World::changed(const Rect& samples, Data what)
 }
 
 void World::changedAll(Data what) { changed({0, 0, width() - 1, height() - 1}, what); }
+
+void World::changing(const Rect& samples, Data what)
+{
+    const Rect clipped{std::max(0L, samples.x0), std::max(0L, samples.y0), std::min(width() - 1, samples.x1),
+                       std::min(height() - 1, samples.y1)};
+    if (clipped.empty())
+        return;
+    for (Listener* listener : std::vector<Listener*>(listeners))
+        listener->worldChanging(clipped, what);
+}
+
+void World::changingAll(Data what) { changing({0, 0, width() - 1, height() - 1}, what); }

@@ -19,9 +19,10 @@ class Terrain;
     (terrain2.png), which a world has once it has more than four layers.
 
     Whatever changes the ground (a brush stroke, a drag, an imprint, an undo or redo, a recovery)
-    writes the samples or pixels and then tells the world which rectangle it changed; the world
-    passes the notice on to its listeners (the page manager rebuilds the pages over it), once per
-    change. */
+    says which rectangle it is about to write (changing: a save reading the world keeps what is
+    there first), writes the samples or pixels and then tells the world which rectangle it
+    changed; the world passes both notices on to its listeners (the page manager rebuilds the
+    pages over it), once per change. */
 class World {
 public:
     // What changed: the heights, the layer pixels (which lie on the same grid), or the ground
@@ -34,11 +35,13 @@ public:
         bool empty() const { return x0 > x1 || y0 > y1; }
     };
 
-    // Told of every change of the world's data, after it was made.
+    // Told of every change of the world's data, after it was made, and of the heights and layer
+    // pixels about to change, before they are written (a save still reading them keeps them).
     class Listener {
     public:
         virtual ~Listener() = default;
         virtual void worldChanged(const Rect& samples, Data what) = 0;
+        virtual void worldChanging(const Rect& samples, Data what) {}
     };
 
     // A world has 50 to 16385 samples a side.
@@ -125,6 +128,10 @@ public:
     void changed(const Rect& samples, Data what);
     // Every sample of `what` changed (a recovery).
     void changedAll(Data what);
+    // The rectangle `samples` of `what` (heights or layer pixels) is about to be written: said
+    // before every write, clipped to the map, to every listener.
+    void changing(const Rect& samples, Data what);
+    void changingAll(Data what);
 
 private:
     void loadMoreLayers(const std::string& name, const std::function<void(float)>& progress);

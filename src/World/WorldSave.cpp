@@ -1,7 +1,9 @@
 #include "WorldSave.h"
 
 #include "DotSceneSaver.h"
+#include "FrozenWorld.h"
 #include "LayersTextures.h"
+#include "PngWriter.h"
 #include "World.h"
 #include "Terrain.h"
 #include "SafeFile.h"
@@ -71,21 +73,20 @@ FileBatch::Completion WorldSave::finishInterrupted()
     return done;
 }
 
-// What one save writes, copied from the world in the frame so that the files can be encoded and
-// written on another thread while the user goes on editing.
+// What one save writes: the world frozen in the frame (its heights and layer images read on the
+// save's thread, blocks kept aside only where the user edits meanwhile) and the small files'
+// bytes, so that the files can be encoded and written on another thread.
 struct WorldSave::Copy {
-    // A file's bytes, or the weights of a layer image to encode, and its place.
     struct File {
         std::string name, path, aside;
-        // The file's bytes, or a layer image's 8-bit RGBA weights (`weights`), encoded in the
-        // format of its file before it is written.
+        // A small file's bytes, or the frozen image the file is made of (heights, a layer image).
         std::string bytes;
-        std::size_t size = 0;
-        bool weights = false;
-        std::uint32_t width = 0, height = 0;
+        bool frozen = false;
+        FrozenWorld::Image image = FrozenWorld::HEIGHTS;
         Ogre::PixelFormat fileFormat = Ogre::PF_UNKNOWN;
     };
     std::vector<File> files;
+    std::unique_ptr<FrozenWorld> world;
     std::vector<std::string> failures;
     // What the world is marked with once the files are whole.
     bool groundWritten = false;
@@ -98,10 +99,8 @@ struct WorldSave::Job {
     std::unique_ptr<Copy> copy;
     Result result;
     std::thread thread;
-    // The thread's part is over: the buffers are ready (before the copy) or the files written.
+    // The files are written (or the save failed).
     std::atomic<bool> done{false};
-    bool copied = false;
-    std::function<void()> onCopied;
 };
 
 WorldSave::~WorldSave()
@@ -110,119 +109,151 @@ WorldSave::~WorldSave()
     finish(ignored);
 }
 
-std::unique_ptr<WorldSave::Copy> WorldSave::plan()
+std::unique_ptr<WorldSave::Copy> WorldSave::freeze()
 {
     std::unique_ptr<Copy> copy(new Copy);
-    auto file = [&](const std::string& name, std::size_t size) {
+    auto file = [&](const std::string& name) -> Copy::File& {
         Copy::File f;
         f.name = name;
         f.path = WorldFile::savePath(name, "General");
-        f.size = size;
         // A file read only in part at start-up is kept aside instead of becoming the backup.
         const bool unusable = damaged(name) || (name == World::MORE_LAYERS_FILE && !world->loadProblems().empty());
         if (unusable && SafeFile::exists(f.path))
             f.aside = asideName(f.path);
         copy->files.push_back(std::move(f));
+        return copy->files.back();
+    };
+    auto frozen = [&](const std::string& name, FrozenWorld::Image image, Ogre::PixelFormat format) {
+        Copy::File& f = file(name);
+        f.frozen = true;
+        f.image = image;
+        f.fileFormat = format;
     };
     Terrain* terrain = world->terrain();
-    file(terrain->name, 2 * size_t(terrain->w) * size_t(terrain->h));
-    file(world->layers()->name, world->layers()->map.getSize());
+    frozen(terrain->name, FrozenWorld::HEIGHTS, Ogre::PF_UNKNOWN);
+    frozen(world->layers()->name, FrozenWorld::LAYERS, world->layers()->fileFormat);
     // The weights of layers 5 to 8 when the world has them (a world of four layers or fewer
     // never had the file, and stays without it).
     copy->moreWritten = world->savesMoreLayers();
     if (copy->moreWritten)
-        file(world->moreLayers()->name, world->moreLayers()->map.getSize());
-    file(SCENE_FILE, 0);
+        frozen(world->makeMoreLayers()->name, FrozenWorld::MORE_LAYERS, world->moreLayers()->fileFormat);
+    Copy::File& sceneFile = file(SCENE_FILE);
+    try {
+        if (!scene)
+            throw std::runtime_error(sceneFile.path + ": there is no scene to save");
+        sceneFile.bytes = scene->sceneToXML();
+    } catch (const std::exception& e) {
+        const Ogre::Exception* ogre = dynamic_cast<const Ogre::Exception*>(&e);
+        copy->failures.push_back(ogre ? ogre->getDescription() : e.what());
+    }
     // The ground layers' file only when they were changed: a world without the file stays
     // without it, and a file as the user wrote it keeps its comments.
     copy->groundWritten = world->groundLayersChanged();
-    if (copy->groundWritten)
-        file(GroundLayers::FILE_NAME, 0);
+    if (copy->groundWritten) {
+        copy->ground = world->groundLayers();
+        file(GroundLayers::FILE_NAME).bytes = copy->ground.text();
+    }
     copy->savedNames = WorldFile::savePath(terrain->name, "General") + ", " +
                        WorldFile::savePath(world->layers()->name, "General") +
                        (copy->moreWritten ? ", " + WorldFile::savePath(world->moreLayers()->name, "General") : "") +
                        " and " + WorldFile::savePath(SCENE_FILE, "General");
+    copy->world.reset(new FrozenWorld(*world, copy->moreWritten));
     return copy;
 }
 
-void WorldSave::prefault(Copy& copy)
+namespace {
+
+bool endsWith(const std::string& text, const std::string& end)
 {
-    // Writing every page of the new buffers here, where no frame waits, leaves the frame's copy
-    // a plain memory copy: on a large world the first touch of fresh memory costs several times
-    // the copy itself.
-    for (Copy::File& f : copy.files)
-        f.bytes.assign(f.size, '\0');
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-void WorldSave::fill(Copy& copy)
-{
-    auto weights = [](Copy::File& f, const LayersTextures& image) {
-        std::memcpy(&f.bytes[0], image.map.getData(), std::min(f.bytes.size(), image.map.getSize()));
-        f.width = image.map.getWidth();
-        f.height = image.map.getHeight();
-        f.fileFormat = image.fileFormat;
-        f.weights = true;
-    };
-    for (Copy::File& f : copy.files) {
-        Terrain* terrain = world->terrain();
-        if (f.name == terrain->name) {
-            std::memcpy(&f.bytes[0], terrain->getTerrainDataPtr(), std::min(f.bytes.size(), 2 * size_t(terrain->w) * size_t(terrain->h)));
-        } else if (f.name == world->layers()->name) {
-            weights(f, *world->layers());
-        } else if (world->moreLayers() && f.name == world->moreLayers()->name) {
-            weights(f, *world->moreLayers());
-        } else if (f.name == SCENE_FILE) {
-            try {
-                if (!scene)
-                    throw std::runtime_error(f.path + ": there is no scene to save");
-                f.bytes = scene->sceneToXML();
-            } catch (const std::exception& e) {
-                const Ogre::Exception* ogre = dynamic_cast<const Ogre::Exception*>(&e);
-                copy.failures.push_back(ogre ? ogre->getDescription() : e.what());
-            }
-        } else if (f.name == GroundLayers::FILE_NAME) {
-            copy.ground = world->groundLayers();
-            f.bytes = copy.ground.text();
-        }
-    }
-}
+} // namespace
 
 WorldSave::Result WorldSave::write(Copy& copy, const std::string& journal, std::atomic<float>* progress)
 {
     Result result;
     result.failures = copy.failures;
     FileBatch batch(journal);
-    // Encoding the layer images is most of the work; then each file is written and flushed.
-    std::size_t total = 0, done = 0;
+    FrozenWorld& frozen = *copy.world;
+    const long w = frozen.width(), h = frozen.height();
+    // Rows to go: the heights once, each layer image once to look for alpha and once to encode.
+    double total = 0, done = 0;
     for (const Copy::File& f : copy.files)
-        total += f.weights ? 2 * f.bytes.size() : f.bytes.size();
-    auto advance = [&](std::size_t bytes) {
-        done += bytes;
+        total += !f.frozen ? 0 : f.image == FrozenWorld::HEIGHTS ? 0.3 * h : 1.2 * h;
+    auto advance = [&](double rows) {
+        done += rows;
         if (progress && total > 0)
-            progress->store(0.95f * float(done) / float(total));
+            progress->store(0.95f * float(done / total));
     };
+    std::vector<unsigned char> line(std::size_t(w) * 4);
     for (Copy::File& f : copy.files) {
-        try {
-            if (f.weights) {
-                Ogre::Image image;
-                image.loadDynamicImage(reinterpret_cast<Ogre::uchar*>(&f.bytes[0]), f.width, f.height, 1,
-                                       LayersTextures::FORMAT);
-                std::string encoded = LayersTextures::encodeWeights(image, f.fileFormat, f.path);
-                advance(f.bytes.size());
-                f.bytes.swap(encoded);
-                f.weights = false;
+        SafeFile::Producer produce;
+        if (!f.frozen) {
+            produce = [&f](const std::function<void(const void*, std::size_t)>& out) { out(f.bytes.data(), f.bytes.size()); };
+        } else if (f.image == FrozenWorld::HEIGHTS) {
+            produce = [&](const std::function<void(const void*, std::size_t)>& out) {
+                for (long y = 0; y < h; ++y) {
+                    frozen.row(FrozenWorld::HEIGHTS, y, line.data());
+                    out(line.data(), std::size_t(w) * 2);
+                    advance(0.3);
+                }
+            };
+        } else {
+            // The format the file is written in: its own while it holds the weights whole.
+            Ogre::PixelFormat format = LayersTextures::savedFormat(false, f.fileFormat);
+            if (format != LayersTextures::savedFormat(true, f.fileFormat)) {
+                bool alpha = false;
+                for (long y = 0; y < h && !alpha; ++y) {
+                    frozen.peek(f.image, y, line.data());
+                    for (long x = 0; x < w && !alpha; ++x)
+                        alpha = line[std::size_t(x) * 4 + 3] != 0;
+                }
+                format = LayersTextures::savedFormat(alpha, f.fileFormat);
             }
+            advance(0.2 * h);
+            const int channels = Ogre::PixelUtil::hasAlpha(format) ? 4 : 3;
+            if (endsWith(f.path, ".png")) {
+                produce = [&, channels](const std::function<void(const void*, std::size_t)>& out) {
+                    PngWriter::write(std::uint32_t(w), std::uint32_t(h), channels, [&](std::uint32_t y, unsigned char* row) {
+                        frozen.row(f.image, long(y), line.data());
+                        if (channels == 4)
+                            std::memcpy(row, line.data(), std::size_t(w) * 4);
+                        else
+                            for (long x = 0; x < w; ++x)
+                                std::memcpy(row + std::size_t(x) * 3, &line[std::size_t(x) * 4], 3);
+                        advance(1);
+                    }, out);
+                };
+            } else {
+                // Another format: the engine's codec encodes the whole picture.
+                produce = [&, format](const std::function<void(const void*, std::size_t)>& out) {
+                    Ogre::Image weights(LayersTextures::FORMAT, Ogre::uint32(w), Ogre::uint32(h));
+                    for (long y = 0; y < h; ++y)
+                        frozen.row(f.image, y, weights.getData() + std::size_t(y) * std::size_t(w) * 4);
+                    Ogre::Image file(format, Ogre::uint32(w), Ogre::uint32(h));
+                    Ogre::PixelUtil::bulkPixelConversion(weights.getPixelBox(), file.getPixelBox());
+                    const std::string bytes = LayersTextures::encode(file, f.path);
+                    out(bytes.data(), bytes.size());
+                    advance(h);
+                };
+            }
+        }
+        try {
+            if (batch.add(f.path, produce, SafeFile::KEEP_BACKUP, f.aside) && !f.aside.empty())
+                result.keptAside.push_back(f.aside);
         } catch (const std::exception& e) {
             const Ogre::Exception* ogre = dynamic_cast<const Ogre::Exception*>(&e);
             result.failures.push_back(ogre ? ogre->getDescription() : e.what());
-            continue;
         }
-        if (batch.add(f.path, f.bytes.data(), f.bytes.size(), SafeFile::KEEP_BACKUP, f.aside) && !f.aside.empty())
-            result.keptAside.push_back(f.aside);
-        advance(f.bytes.size());
     }
     for (const std::string& problem : batch.failures())
         result.failures.push_back(problem);
+    // A change the save was not told of beforehand may have torn what it read.
+    if (frozen.torn())
+        result.failures.push_back(WorldFile::savePath("mapa.bin", "General") +
+                                  ": the world changed while the save read it, in a way it could not keep apart; "
+                                  "save again");
     if (result.failures.empty()) {
         try {
             if (!batch.commit())
@@ -264,9 +295,7 @@ WorldSave::Result WorldSave::save()
 {
     Result result;
     finish(result);
-    std::unique_ptr<Copy> copy = plan();
-    prefault(*copy);
-    fill(*copy);
+    std::unique_ptr<Copy> copy = freeze();
     result = write(*copy, folder() + "/" + JOURNAL, nullptr);
     report(*copy, result);
     return result;
@@ -277,12 +306,15 @@ bool WorldSave::start(std::function<void()> onCopied)
     if (job)
         return false;
     job.reset(new Job);
-    job->copy = plan();
-    job->onCopied = std::move(onCopied);
+    // The world as it is now is what the files will hold.
+    job->copy = freeze();
     progressShown = 0;
+    if (onCopied)
+        onCopied();
     Job* running = job.get();
-    running->thread = std::thread([running] {
-        prefault(*running->copy);
+    const std::string journal = folder() + "/" + JOURNAL;
+    running->thread = std::thread([running, journal, this] {
+        running->result = write(*running->copy, journal, &progressShown);
         running->done = true;
     });
     return true;
@@ -290,35 +322,14 @@ bool WorldSave::start(std::function<void()> onCopied)
 
 bool WorldSave::busy() const { return bool(job); }
 
-bool WorldSave::copied() const { return job && job->copied; }
+bool WorldSave::copied() const { return bool(job); }
 
 float WorldSave::progress() const { return job ? progressShown.load() : 1.0f; }
-
-void WorldSave::copyAndWrite()
-{
-    Job* running = job.get();
-    running->thread.join();
-    fill(*running->copy);
-    running->copied = true;
-    running->done = false;
-    if (running->onCopied)
-        running->onCopied();
-    const std::string journal = folder() + "/" + JOURNAL;
-    running->thread = std::thread([running, journal, this] {
-        running->result = write(*running->copy, journal, &progressShown);
-        running->done = true;
-    });
-}
 
 bool WorldSave::collect(Result& result)
 {
     if (!job || !job->done)
         return false;
-    // The buffers are ready: the world is copied in this frame and written on the thread.
-    if (!job->copied) {
-        copyAndWrite();
-        return false;
-    }
     return finish(result);
 }
 
@@ -326,12 +337,6 @@ bool WorldSave::finish(Result& result)
 {
     if (!job)
         return false;
-    if (!job->copied) {
-        // Quitting or saving again before the copy was taken: it is taken now.
-        while (!job->done)
-            std::this_thread::yield();
-        copyAndWrite();
-    }
     if (job->thread.joinable())
         job->thread.join();
     result = job->result;

@@ -49,10 +49,10 @@ public:
 
     // Saves the world before returning (after a save in progress is done).
     Result save();
-    // Saves in the background: buffers for the copy are made on a thread, the world is copied
-    // into them in a later frame (collect; `onCopied` is called then), and the files are encoded
-    // and written on the thread; edits made after the copy are not in the files. False (nothing
-    // started) while a save is running.
+    // Saves in the background: the world is frozen now (`onCopied` is called before this
+    // returns) and its files encoded and written on a thread, each block the user edits
+    // meanwhile kept aside first, so edits made from now on are not in the files and the save
+    // costs no second copy of the world. False (nothing started) while a save is running.
     bool start(std::function<void()> onCopied = nullptr);
     bool busy() const;
     // Whether the running save has taken its copy of the world (edits from then on are not in it).
@@ -76,14 +76,10 @@ public:
 private:
     struct Copy;
     struct Job;
-    // In the frame: the files a save writes and their sizes; then, on any thread, their buffers
-    // made; then, in the frame, the world copied into them.
-    std::unique_ptr<Copy> plan();
-    static void prefault(Copy& copy);
-    void fill(Copy& copy);
-    // Copies the world for the running save and starts its writing.
-    void copyAndWrite();
-    // Encodes and writes the copy as one batch; touches nothing else, so it may run on any thread.
+    // In the frame: the files a save writes, the small ones' bytes, and the world frozen.
+    std::unique_ptr<Copy> freeze();
+    // Encodes and writes the copy as one batch; reads the frozen world and touches nothing else,
+    // so it may run on any thread.
     static Result write(Copy& copy, const std::string& journal, std::atomic<float>* progress);
     // In the frame, after write: the log, and what the world and this save know to be on disk.
     void report(const Copy& copy, const Result& result);

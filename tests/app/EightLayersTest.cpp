@@ -1,6 +1,6 @@
 // Up to eight ground layers: "Add layer" and "Remove layer" are one step each and carry the
 // layers' weights along; layer 7 is painted, saved into terrain2.png, reopened, autosaved and
-// recovered byte for byte; an old three-layer world saves byte for byte; a damaged terrain2.png
+// recovered byte for byte; an old three-layer world saves its weights as they were, as RGB; a damaged terrain2.png
 // is said and kept aside.
 #include "ViewFixture.h"
 
@@ -142,11 +142,17 @@ TEST_F(EightLayersTest, EightPaintedLayersAreSavedReopenedAutosavedAndRecoveredB
 {
     World& world = *app_->mWorld;
     Gui::Interface& gui = *app_->inter;
-    const std::string oldLayerImage = fileBytes("Media/terrain.png");
+    LayersTextures oldLayerImage("terrain.png", 1, 1);
+    oldLayerImage.load(fileBytes("Media/terrain.png"));
 
-    // An old three-layer world saves as it was: the same layer image, no new files.
+    // An old three-layer world saves as it was: the same weights in an RGB layer image, no new files.
     gui.tb1SaveToFile(nullptr);
-    EXPECT_EQ(fileBytes("Media/terrain.png"), oldLayerImage);
+    LayersTextures saved("terrain.png", 1, 1);
+    saved.load(fileBytes("Media/terrain.png"));
+    EXPECT_EQ(saved.fileFormat, oldLayerImage.fileFormat);
+    EXPECT_EQ(saved.fileFormat, Ogre::PF_BYTE_RGB);
+    EXPECT_TRUE(saved.map.getSize() == oldLayerImage.map.getSize() &&
+                std::memcmp(saved.map.getData(), oldLayerImage.map.getData(), saved.map.getSize()) == 0);
     EXPECT_FALSE(fs::exists("Media/terrain2.png"));
     EXPECT_FALSE(fs::exists("Media/layers.cfg"));
 

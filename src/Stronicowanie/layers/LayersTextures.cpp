@@ -191,6 +191,11 @@ Ogre::PixelFormat LayersTextures::savedFormat(const Ogre::Image& weights, Ogre::
     const Ogre::uchar* data = weights.getData();
     for (size_t i = 3; i < weights.getSize() && !alphaSet; i += 4)
         alphaSet = data[i] != 0;
+    return savedFormat(alphaSet, fileFormat);
+}
+
+Ogre::PixelFormat LayersTextures::savedFormat(bool alphaSet, Ogre::PixelFormat fileFormat)
+{
     // Formats that hold four or three 8-bit weights exactly (not greys, not packed or wider ones).
     const bool bytes = Ogre::PixelUtil::getComponentType(fileFormat) == Ogre::PCT_BYTE &&
                        !Ogre::PixelUtil::isCompressed(fileFormat) && !Ogre::PixelUtil::isLuminance(fileFormat) &&

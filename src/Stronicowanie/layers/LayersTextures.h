@@ -44,6 +44,8 @@ public:
     // the file's own when it holds the weights whole (8-bit, three or four colour channels; three
     // only while no alpha weight is set), else 8-bit RGB, or RGBA when an alpha weight is set.
     static Ogre::PixelFormat savedFormat(const Ogre::Image& weights, Ogre::PixelFormat fileFormat);
+    // The same once it is known whether any alpha weight is set.
+    static Ogre::PixelFormat savedFormat(bool alphaSet, Ogre::PixelFormat fileFormat);
     // The file bytes of 8-bit RGBA `weights` for a file of `fileFormat` at `path` (see
     // savedFormat); same failures and threads as encode().
     static std::string encodeWeights(const Ogre::Image& weights, Ogre::PixelFormat fileFormat, const std::string& path);
