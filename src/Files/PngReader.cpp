@@ -46,6 +46,9 @@ bool readHeader(png_structp png, png_infop info, Input* input, std::uint32_t max
         return false;
     png_set_read_fn(png, input, readBytes);
     png_set_user_limits(png, maxSide, maxSide);
+    // A chunk's length is read from the file before its bytes: a few bytes may claim a gigabyte
+    // of text. No chunk a layer image needs is that large.
+    png_set_chunk_malloc_max(png, png_alloc_size_t(8) << 20);
     png_read_info(png, info);
     header->width = png_get_image_width(png, info);
     header->height = png_get_image_height(png, info);
@@ -89,7 +92,7 @@ bool readRows(png_structp png, png_infop info, const PngReader::Header* header, 
                 hook(context, (float(pass) + float(y) / float(header->height)) / float(passes));
         }
     }
-    png_read_end(png, info);
+    // The chunks after the pixels (text, times) are not read: nothing of them is used.
     return true;
 }
 
