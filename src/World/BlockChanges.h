@@ -47,10 +47,12 @@ public:
     // fit the world; nothing is written then.
     void apply(const std::string& bytes, World& world, std::uint64_t mark);
 
-private:
-    // The image's bytes a sample, its rows' length in bytes and its first byte (null: none).
+    // An image's bytes a sample (2 a height, 4 a pixel), and its first byte in `world` (null
+    // while the world has no such image).
     static std::size_t sampleBytes(Image image);
     static unsigned char* data(const World& world, Image image);
+
+private:
     long across() const { return (w + SIDE - 1) / SIDE; }
     long down() const { return (h + SIDE - 1) / SIDE; }
     // The bytes of block (bx, by) of an image of `bytes` a sample.

@@ -10,7 +10,7 @@ FrozenWorld::FrozenWorld(World& world, bool moreLayers)
     : world(world), w(world.width()), h(world.height()), more(moreLayers && world.moreLayers())
 {
     const std::size_t count = std::size_t(across()) * std::size_t((h + SIDE - 1) / SIDE);
-    for (int image = 0; image < IMAGES; ++image) {
+    for (int image = 0; image < BlockChanges::IMAGES; ++image) {
         blocks[image].resize(live(Image(image)) ? count : 0);
         rowsRead[image] = 0;
     }
@@ -21,75 +21,56 @@ FrozenWorld::~FrozenWorld() { world.removeListener(this); }
 
 unsigned char* FrozenWorld::live(Image image) const
 {
-    switch (image) {
-    case HEIGHTS:
-        return world.terrain() ? reinterpret_cast<unsigned char*>(world.terrain()->getTerrainDataPtr()) : nullptr;
-    case LAYERS:
-        return world.layers() ? world.layers()->map.getData() : nullptr;
-    case MORE_LAYERS:
-        return more && world.moreLayers() ? world.moreLayers()->map.getData() : nullptr;
-    default:
-        return nullptr;
-    }
+    return image == BlockChanges::MORE_LAYERS && !more ? nullptr : BlockChanges::data(world, image);
 }
 
-template <typename Visit> void FrozenWorld::unread(Image image, const World::Rect& samples, Visit visit)
+template <typename Visit> void FrozenWorld::unread(const World::Rect& samples, World::Data what, Visit visit)
 {
-    if (blocks[image].empty())
+    if (what == World::GROUND)
         return;
-    const long x0 = std::max(0L, samples.x0), x1 = std::min(w - 1, samples.x1);
-    // Rows read already are safe to change: the save has them.
-    const long y0 = std::max(rowsRead[image].load(), std::max(0L, samples.y0)), y1 = std::min(h - 1, samples.y1);
-    if (x0 > x1 || y0 > y1)
-        return;
-    for (long by = y0 / SIDE; by <= y1 / SIDE; ++by)
-        for (long bx = x0 / SIDE; bx <= x1 / SIDE; ++bx)
-            visit(bx, by, blocks[image][std::size_t(by) * std::size_t(across()) + std::size_t(bx)]);
+    for (int image = 0; image < BlockChanges::IMAGES; ++image) {
+        if (blocks[image].empty() || (what == World::HEIGHTS) != (image == BlockChanges::HEIGHTS))
+            continue;
+        const long x0 = std::max(0L, samples.x0), x1 = std::min(w - 1, samples.x1);
+        // Rows read already are safe to change: the save has them.
+        const long y0 = std::max(rowsRead[image].load(), std::max(0L, samples.y0)), y1 = std::min(h - 1, samples.y1);
+        for (long by = y0 / SIDE; x0 <= x1 && y0 <= y1 && by <= y1 / SIDE; ++by)
+            for (long bx = x0 / SIDE; bx <= x1 / SIDE; ++bx)
+                visit(Image(image), bx, by, blocks[image][std::size_t(by) * std::size_t(across()) + std::size_t(bx)]);
+    }
 }
 
 void FrozenWorld::worldChanging(const World::Rect& samples, World::Data what)
 {
-    if (what == World::GROUND)
-        return;
     std::lock_guard<std::mutex> guard(lock);
-    for (int image = 0; image < IMAGES; ++image) {
-        if ((what == World::HEIGHTS) != (image == HEIGHTS))
-            continue;
-        const unsigned char* source = live(Image(image));
-        const std::size_t bytes = sampleBytes(Image(image));
-        unread(Image(image), samples, [&](long bx, long by, std::unique_ptr<unsigned char[]>& block) {
-            if (block)
-                return;
-            // The block as the save must see it, row by row.
-            const long columns = std::min(SIDE, w - bx * SIDE), rows = std::min(SIDE, h - by * SIDE);
-            const std::size_t line = std::size_t(columns) * bytes;
-            block.reset(new unsigned char[line * std::size_t(rows)]);
-            for (long y = 0; y < rows; ++y)
-                std::memcpy(block.get() + std::size_t(y) * line,
-                            source + (std::size_t(by * SIDE + y) * std::size_t(w) + std::size_t(bx * SIDE)) * bytes, line);
-            kept += line * std::size_t(rows);
-        });
-    }
+    unread(samples, what, [&](Image image, long bx, long by, std::unique_ptr<unsigned char[]>& block) {
+        if (block)
+            return;
+        // The block as the save must see it, row by row.
+        const unsigned char* source = live(image);
+        const std::size_t bytes = BlockChanges::sampleBytes(image);
+        const long columns = std::min(SIDE, w - bx * SIDE), rows = std::min(SIDE, h - by * SIDE);
+        const std::size_t line = std::size_t(columns) * bytes;
+        block.reset(new unsigned char[line * std::size_t(rows)]);
+        for (long y = 0; y < rows; ++y)
+            std::memcpy(block.get() + std::size_t(y) * line,
+                        source + (std::size_t(by * SIDE + y) * std::size_t(w) + std::size_t(bx * SIDE)) * bytes, line);
+        kept += line * std::size_t(rows);
+    });
 }
 
 void FrozenWorld::worldChanged(const World::Rect& samples, World::Data what)
 {
-    if (what == World::GROUND)
-        return;
     std::lock_guard<std::mutex> guard(lock);
-    for (int image = 0; image < IMAGES; ++image) {
-        if ((what == World::HEIGHTS) != (image == HEIGHTS))
-            continue;
-        unread(Image(image), samples, [&](long, long, std::unique_ptr<unsigned char[]>& block) {
-            if (!block)
-                tornSeen = true;
-        });
-    }
+    unread(samples, what, [&](Image, long, long, std::unique_ptr<unsigned char[]>& block) {
+        if (!block)
+            tornSeen = true;
+    });
 }
 
 void FrozenWorld::read(Image image, long y, unsigned char* out, bool done)
 {
-    const std::size_t bytes = sampleBytes(image);
+    const std::size_t bytes = BlockChanges::sampleBytes(image);
     const unsigned char* source = live(image);
     {
         std::lock_guard<std::mutex> guard(lock);

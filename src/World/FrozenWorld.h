@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BlockChanges.h"
 #include "World.h"
 
 #include <atomic>
@@ -17,8 +18,9 @@
     Made, told of changes and dropped on the frame's thread; rows are read on any thread. */
 class FrozenWorld : public World::Listener {
 public:
-    static const long SIDE = 64;
-    enum Image { HEIGHTS, LAYERS, MORE_LAYERS, IMAGES };
+    static const long SIDE = BlockChanges::SIDE;
+    // The images, as the autosave's blocks name them.
+    using Image = BlockChanges::Image;
 
     // Freezes `world` (its second layer image too when `moreLayers`); listens to it until dropped.
     FrozenWorld(World& world, bool moreLayers);
@@ -28,8 +30,6 @@ public:
 
     long width() const { return w; }
     long height() const { return h; }
-    // Bytes a sample of `image`: 2 for heights, 4 (RGBA) for a layer image.
-    static std::size_t sampleBytes(Image image) { return image == HEIGHTS ? 2 : 4; }
     // Row y of `image` as it was frozen, into `out` (width x sampleBytes). Rows are read in order;
     // once row y is read, the blocks wholly above it need no keeping any more. peek reads a row
     // the same way and leaves it to be read (a pass that looks at the image before writing it).
@@ -49,16 +49,17 @@ private:
     void read(Image image, long y, unsigned char* out, bool done);
     unsigned char* live(Image image) const;
     long across() const { return (w + SIDE - 1) / SIDE; }
-    // Visits the blocks of `image` under `samples` that the save has not read yet.
-    template <typename Visit> void unread(Image image, const World::Rect& samples, Visit visit);
+    // Visits the blocks under `samples` of the images `what` stands for that the save has not
+    // read yet, with the image; the caller holds the lock.
+    template <typename Visit> void unread(const World::Rect& samples, World::Data what, Visit visit);
 
     World& world;
     long w, h;
     bool more;
     std::mutex lock;
-    std::vector<std::unique_ptr<unsigned char[]>> blocks[IMAGES];
+    std::vector<std::unique_ptr<unsigned char[]>> blocks[BlockChanges::IMAGES];
     // The rows of each image read so far.
-    std::atomic<long> rowsRead[IMAGES];
+    std::atomic<long> rowsRead[BlockChanges::IMAGES];
     std::atomic<bool> tornSeen{false};
     std::size_t kept = 0;
 };

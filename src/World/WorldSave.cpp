@@ -82,7 +82,7 @@ struct WorldSave::Copy {
         // A small file's bytes, or the frozen image the file is made of (heights, a layer image).
         std::string bytes;
         bool frozen = false;
-        FrozenWorld::Image image = FrozenWorld::HEIGHTS;
+        BlockChanges::Image image = BlockChanges::HEIGHTS;
         Ogre::PixelFormat fileFormat = Ogre::PF_UNKNOWN;
     };
     std::vector<File> files;
@@ -123,20 +123,20 @@ std::unique_ptr<WorldSave::Copy> WorldSave::freeze()
         copy->files.push_back(std::move(f));
         return copy->files.back();
     };
-    auto frozen = [&](const std::string& name, FrozenWorld::Image image, Ogre::PixelFormat format) {
+    auto frozen = [&](const std::string& name, BlockChanges::Image image, Ogre::PixelFormat format) {
         Copy::File& f = file(name);
         f.frozen = true;
         f.image = image;
         f.fileFormat = format;
     };
     Terrain* terrain = world->terrain();
-    frozen(terrain->name, FrozenWorld::HEIGHTS, Ogre::PF_UNKNOWN);
-    frozen(world->layers()->name, FrozenWorld::LAYERS, world->layers()->fileFormat);
+    frozen(terrain->name, BlockChanges::HEIGHTS, Ogre::PF_UNKNOWN);
+    frozen(world->layers()->name, BlockChanges::LAYERS, world->layers()->fileFormat);
     // The weights of layers 5 to 8 when the world has them (a world of four layers or fewer
     // never had the file, and stays without it).
     copy->moreWritten = world->savesMoreLayers();
     if (copy->moreWritten)
-        frozen(world->makeMoreLayers()->name, FrozenWorld::MORE_LAYERS, world->moreLayers()->fileFormat);
+        frozen(world->makeMoreLayers()->name, BlockChanges::MORE_LAYERS, world->moreLayers()->fileFormat);
     Copy::File& sceneFile = file(SCENE_FILE);
     try {
         if (!scene)
@@ -180,7 +180,7 @@ WorldSave::Result WorldSave::write(Copy& copy, const std::string& journal, std::
     // Rows to go: the heights once, each layer image once to look for alpha and once to encode.
     double total = 0, done = 0;
     for (const Copy::File& f : copy.files)
-        total += !f.frozen ? 0 : f.image == FrozenWorld::HEIGHTS ? 0.3 * h : 1.2 * h;
+        total += !f.frozen ? 0 : f.image == BlockChanges::HEIGHTS ? 0.3 * h : 1.2 * h;
     auto advance = [&](double rows) {
         done += rows;
         if (progress && total > 0)
@@ -191,10 +191,10 @@ WorldSave::Result WorldSave::write(Copy& copy, const std::string& journal, std::
         SafeFile::Producer produce;
         if (!f.frozen) {
             produce = [&f](const std::function<void(const void*, std::size_t)>& out) { out(f.bytes.data(), f.bytes.size()); };
-        } else if (f.image == FrozenWorld::HEIGHTS) {
+        } else if (f.image == BlockChanges::HEIGHTS) {
             produce = [&](const std::function<void(const void*, std::size_t)>& out) {
                 for (long y = 0; y < h; ++y) {
-                    frozen.row(FrozenWorld::HEIGHTS, y, line.data());
+                    frozen.row(BlockChanges::HEIGHTS, y, line.data());
                     out(line.data(), std::size_t(w) * 2);
                     advance(0.3);
                 }

@@ -96,9 +96,9 @@ TEST_F(BackgroundSaveTest, TheFrozenWorldReadsTheWorldAsItWasWhateverIsEditedMea
     std::vector<unsigned char> line(size_t(w) * 4);
     auto readRows = [&](long from, long to) {
         for (long y = from; y < to; ++y) {
-            frozen.row(FrozenWorld::HEIGHTS, y, line.data());
+            frozen.row(BlockChanges::HEIGHTS, y, line.data());
             readHeights.append(reinterpret_cast<const char*>(line.data()), size_t(w) * 2);
-            frozen.row(FrozenWorld::LAYERS, y, line.data());
+            frozen.row(BlockChanges::LAYERS, y, line.data());
             readWeights.append(reinterpret_cast<const char*>(line.data()), size_t(w) * 4);
         }
     };
