@@ -193,10 +193,15 @@ WorldSave::Result WorldSave::write(Copy& copy, const std::string& journal, std::
             produce = [&f](const std::function<void(const void*, std::size_t)>& out) { out(f.bytes.data(), f.bytes.size()); };
         } else if (f.image == BlockChanges::HEIGHTS) {
             produce = [&](const std::function<void(const void*, std::size_t)>& out) {
-                for (long y = 0; y < h; ++y) {
-                    frozen.row(BlockChanges::HEIGHTS, y, line.data());
-                    out(line.data(), std::size_t(w) * 2);
-                    advance(0.3);
+                // Rows gathered into pieces of about a megabyte, one write each.
+                const long rows = std::max(1L, (1L << 20) / (2 * w));
+                std::vector<unsigned char> piece(std::size_t(rows) * std::size_t(w) * 2);
+                for (long y = 0; y < h; y += rows) {
+                    const long count = std::min(rows, h - y);
+                    for (long r = 0; r < count; ++r)
+                        frozen.row(BlockChanges::HEIGHTS, y + r, piece.data() + std::size_t(r) * std::size_t(w) * 2);
+                    out(piece.data(), std::size_t(count) * std::size_t(w) * 2);
+                    advance(0.3 * double(count));
                 }
             };
         } else {

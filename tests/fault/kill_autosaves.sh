@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fault run for autosaves: the real editor, autosaving every second (editor.cfg), makes height
 # strokes and is killed with SIGKILL inside the autosaves they cause: a preloaded shim
-# (autosave_killpoint.c) kills it just before or just after a random one of the file system
+# (killpoint.c) kills it just before or just after a random one of the file system
 # steps the autosaves take (temporary files, writes, flushes, renames, removals), so every kill
 # lands at a chosen point of an autosave however short it is. After every kill:
 #   - Media/ holds exactly the files it had before the run, byte for byte (an autosave never
@@ -38,8 +38,8 @@ set -- "$build_dir/editor" "$src_dir" "$build_dir" "$build_dir/tests/xclose"
 source "$src_dir/tests/e2e/lib.sh"
 trap 'cleanup; stop_own_display' EXIT
 MEDIA=$WORLD/Media
-SHIM=$WORLD/autosave_killpoint.so
-cc -shared -fPIC -O2 -o "$SHIM" "$src_dir/tests/fault/autosave_killpoint.c" -ldl || fail "could not build the kill point shim"
+SHIM=$WORLD/killpoint.so
+cc -shared -fPIC -O2 -o "$SHIM" "$src_dir/tests/fault/killpoint.c" -ldl || fail "could not build the kill point shim"
 RECOVER="428 461"
 DISCARD="598 461"
 printf 'autosave_interval = 1\n' > "$WORLD/editor.cfg"
@@ -135,7 +135,7 @@ while [ "$inside" -lt "$KILLS" ] && [ "$tries" -lt $(( KILLS * 4 )) ]; do
     # The kill point: a step of the autosaves' file work (the shim counts them), before or after it.
     step=$(( 1 + RANDOM % 45 )); kill_before=$(( RANDOM % 2 ))
     rm -f "$WORLD/killmark"
-    KILL_STEP=$step KILL_BEFORE=$kill_before KILL_MARK=$WORLD/killmark LD_PRELOAD=$SHIM open_world
+    KILL_STEP=$step KILL_BEFORE=$kill_before KILL_WRITES=1 KILL_MARK=$WORLD/killmark LD_PRELOAD=$SHIM open_world
     before=$(cat "$(autosave_dir)/autosave.info" 2>/dev/null | grep -v '^written' | sha256sum)
     # Strokes here and there (a new autosave each second) until the shim kills the editor.
     for _ in $(seq 40); do

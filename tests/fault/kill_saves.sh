@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Fault run: the real editor is killed with SIGKILL at random moments while "Save map and scene"
-# is writing the world. After every kill each file in Media/ must be whole, either the version it
+# Fault run: the real editor is killed with SIGKILL while "Save map and scene" is writing the
+# world, at a chosen step of the save's file work: a preloaded shim (killpoint.c) kills it just
+# before or just after a random one of them (temporary files, writes, flushes, links, renames). After every kill each file in Media/ must be whole, either the version it
 # had before the save or the one the save writes; the files must all be of one save, or the save's
 # journal (Media/.save-journal) must be there, and then the next start completes the save; and
 # the editor must open the world again.
@@ -20,8 +21,8 @@
 #   new  terrain.png: a PNG with the old pixels; scene.xml: a whole XML document ending in
 #        </scene>, with no line indented by a tab;
 #   anything else is a torn file and fails the run.
-# A kill "landed inside a save" when it left a temporary file of the save behind or some files
-# old and others new.
+# A kill "landed inside a save" when the shim killed it (or it left a temporary file of the save
+# behind, or some files old and others new).
 set -u
 # Run from a copy: bash reads a script as it goes, and a checkout changing under a long run (an
 # edit, a rebase) would break it half-way.
@@ -42,6 +43,8 @@ set -- "$build_dir/editor" "$src_dir" "$build_dir" "$build_dir/tests/xclose"
 source "$src_dir/tests/e2e/lib.sh"
 trap 'cleanup; stop_own_display' EXIT
 MEDIA=$WORLD/Media
+SHIM=$WORLD/killpoint.so
+cc -shared -fPIC -O2 -o "$SHIM" "$src_dir/tests/fault/killpoint.c" -ldl || fail "could not build the kill point shim"
 SAVE_BUTTON="140 241"   # "Save map and scene" on the tool window's first sheet, window coordinates
 
 log() { echo "[$(date +%T)] $*"; }
@@ -155,7 +158,7 @@ calibrate() {
     kill -9 "$EDITOR_PID"; wait "$EDITOR_PID" 2>/dev/null; EDITOR_PID=""
     # Kill moments are spread over the save and a little past it.
     WINDOW_MS=$(( SAVE_MS * 13 / 10 + 20 ))
-    log "a whole save takes about $SAVE_MS ms and writes:$SAVED; kills fall 0..$WINDOW_MS ms after the click"
+    log "a whole save takes about $SAVE_MS ms and writes:$SAVED"
 }
 
 log "fault run: seed $SEED, world $WORLD, display $DISPLAY"
@@ -169,30 +172,25 @@ declare -A outcomes
 while [ "$inside" -lt "$KILLS" ] && [ "$tries" -lt $(( KILLS * 4 )) ]; do
     tries=$((tries + 1)); TRY=$tries
     dirty_files
-    open_world
-    # Half the kills fall at a random moment after the click; the other half while a file is being
-    # written: as soon as the temporary file of a randomly chosen file appears (seen with the
-    # shell's own globbing, which is quick enough), or a few milliseconds later. Writing a file
-    # takes milliseconds; most of a save is encoding the layer image.
-    delay=$(( RANDOM % WINDOW_MS ))
-    aim=$(( RANDOM % 2 ))
-    # The heightmap's temporary comes first, before the layer image is encoded.
-    targets=(mapa.bin $SAVED); target=${targets[$(( RANDOM % ${#targets[@]} ))]}
-    late=$(( RANDOM % 3 ))
+    # The kill point: a step of the save's file work on its thread (the shim counts them: temporary
+    # files, flushes, links, renames, the journal), before or after it; a quarter of the tries count
+    # every write as well, to fall inside a file being written.
+    step=$(( 1 + RANDOM % 24 )); writes=0; kill_before=$(( RANDOM % 2 ))
+    [ $(( RANDOM % 4 )) = 0 ] && { writes=1; step=$(( 1 + RANDOM % 400 )); }
+    rm -f "$WORLD/killmark"
+    KILL_PATH=Media/ KILL_STEP=$step KILL_WRITES=$writes KILL_BEFORE=$kill_before KILL_MARK=$WORLD/killmark \
+        LD_PRELOAD=$SHIM open_world
     click_save
-    if [ "$aim" = 1 ]; then
-        for _ in $(seq 50000); do
-            found=""
-            for f in "$MEDIA/$target".tmp-*; do [ -e "$f" ] && found=1; done
-            [ -n "$found" ] && break
-        done
-        [ "$late" = 0 ] || sleep "0.00$late"
-        delay="$late ms after ${target}'s temporary file appeared,"
+    for _ in $(seq 100); do
+        kill -0 "$EDITOR_PID" 2>/dev/null || break
+        sleep 0.05
+    done
+    if [ -f "$WORLD/killmark" ]; then
+        delay="at step $step ($(cat "$WORLD/killmark")),"
     else
-        sleep "$(printf '0.%03d' "$delay")"
-        delay="$delay ms after the click,"
+        delay="step $step not reached, killed after the save,"
     fi
-    kill -9 "$EDITOR_PID"
+    kill -9 "$EDITOR_PID" 2>/dev/null
     wait "$EDITOR_PID" 2>/dev/null; EDITOR_PID=""
 
     temps=$(ls "$MEDIA" | grep -c '\.tmp-' || true)
@@ -229,7 +227,7 @@ while [ "$inside" -lt "$KILLS" ] && [ "$tries" -lt $(( KILLS * 4 )) ]; do
     elif [ "$news" -gt 0 ] && [ "$olds" -gt 0 ]; then
         fail "kill $tries: a mix of two saves without a journal:$states"
     fi
-    if [ "$temps" -gt 0 ] || [[ "$states" == *completed* ]]; then
+    if [ -f "$WORLD/killmark" ] || [ "$temps" -gt 0 ] || [[ "$states" == *completed* ]]; then
         inside=$((inside + 1)); where=inside
     elif [ "$news" -eq 0 ]; then where=before
     else where=after

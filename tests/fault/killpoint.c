@@ -1,10 +1,10 @@
-/* Preloaded into the editor by the autosave fault run: kills the process (SIGKILL) at the
- * KILL_STEP-th file system step an autosave takes on its background thread (a temporary file
- * made, a write, a flush, a rename, a removal, a folder made or removed, under a path holding
- * ".autosave"), before that step when KILL_BEFORE=1, else just after it. So every kill lands at
- * a chosen point inside an autosave, however short the autosave is. The step is written first to
- * the file KILL_MARK, if set. Steps of the frame's thread (the start-up's check, the autosave on
- * quitting) are not counted. */
+/* Preloaded into the editor by the fault runs: kills the process (SIGKILL) at the KILL_STEP-th
+ * file system step its background threads take under a path holding KILL_PATH (".autosave" when
+ * unset): a temporary file made, a flush, a link, a rename, a removal, a folder made or removed,
+ * and, with KILL_WRITES=1, each write. The kill comes just before that step when KILL_BEFORE=1,
+ * else just after it. So every kill lands at a chosen point of an autosave or a save, however
+ * short it is. The step is written first to the file KILL_MARK, if set. Steps of the frame's
+ * thread (the start-up's checks, the autosave on quitting, a save in the frame) are not counted. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -23,7 +23,14 @@ static atomic_int steps;
 
 static int counted(const char *path)
 {
-    return path && strstr(path, ".autosave") && syscall(SYS_gettid) != getpid();
+    const char *wanted = getenv("KILL_PATH");
+    return path && strstr(path, wanted && wanted[0] ? wanted : ".autosave") && syscall(SYS_gettid) != getpid();
+}
+
+static int writesCounted(void)
+{
+    const char *writes = getenv("KILL_WRITES");
+    return writes && writes[0] == '1';
 }
 
 static int fdCounted(int fd, char *path, size_t room)
@@ -75,7 +82,7 @@ ssize_t write(int fd, const void *data, size_t size)
 {
     REAL(write);
     char path[4096];
-    const int on = fd > 2 && fdCounted(fd, path, sizeof path);
+    const int on = fd > 2 && writesCounted() && fdCounted(fd, path, sizeof path);
     if (on) step("write", path, 1);
     const ssize_t n = real_write(fd, data, size);
     if (on) step("write", path, 0);
@@ -100,6 +107,16 @@ int rename(const char *from, const char *to)
     if (on) step("rename", to, 1);
     const int r = real_rename(from, to);
     if (on) step("rename", to, 0);
+    return r;
+}
+
+int link(const char *from, const char *to)
+{
+    REAL(link);
+    const int on = counted(from) || counted(to);
+    if (on) step("link", to, 1);
+    const int r = real_link(from, to);
+    if (on) step("link", to, 0);
     return r;
 }
 
