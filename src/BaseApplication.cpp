@@ -10,6 +10,7 @@
 #include "EditorSettings.h"
 #include "EditHistory.h"
 #include "FrameTriangles.h"
+#include "Horizon.h"
 #include "InfoWindow.h"
 #include "Interface.h"
 #include "LoadScreen.h"
@@ -65,6 +66,7 @@ BaseApplication::~BaseApplication()
     delete mObjects;
     delete mViewport;
     delete mReach;
+    delete mHorizon;
     delete mWorldSave;
     delete mAutosaver;
     delete mRecover;
@@ -338,6 +340,21 @@ void BaseApplication::createGameMap()
     player->setStartPosition(PLAYER_START);
     st->dodajStrone(player->getPlayerPosition());
     player->standOnGround();
+    // The coarse ground beyond the pages, out to the view distance; its hole follows the pages.
+    if (mSettings.viewDistance > 0) {
+        load->say("Building the horizon...", mRoot);
+        mHorizon = new Horizon(bigPlain, mWorld, &st->groundTextures(), Real(mSettings.viewDistance));
+        mHorizon->setAmbient(st->getAmbient());
+        st->onPagesChanged = [this] {
+            std::vector<std::pair<int, int>> cells;
+            for (const Strona* page : st->lista)
+                cells.emplace_back(page->xLocalPos, page->yLocalPos);
+            mHorizon->setPages(cells);
+        };
+        st->onPagesChanged();
+        mHorizon->finish(player->getPlayerPosition());
+        mReach->setHorizon(mHorizon);
+    }
     // What the layer file or the layers' images held that could not be used is said at start.
     const std::string groundProblems = st->groundProblems();
     if (!groundProblems.empty())
@@ -600,6 +617,8 @@ bool BaseApplication::frameRenderingQueued(const FrameEvent& evt)
         else
             inter->setCORD(st->get3dPointer() ? st->get3dPointer()->getPosition() : mCamera->getPosition());
     }
+    if (mHorizon)
+        mHorizon->frame(getDataConnector()->freeMode == 1 ? player->getPlayerPosition() : mCamera->getPosition());
     // The footprint shows only while the pointer is over the 3D view.
     const auto* desktopMouse = dynamic_cast<const DesktopMouse*>(mMouse);
     const bool pointerAway = desktopMouse && !desktopMouse->pointerInside();
