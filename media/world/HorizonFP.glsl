@@ -5,8 +5,8 @@
 // use, blend "layerColour0" to "layerColour7" as the pages blend their textures (unpainted ground
 // shows the first three evenly). Then the pages' own shading: a light shading by the scene's first
 // light (the sun) through the normals, darkened towards "ambient" on the slopes turned away from
-// it, and the fog between the fog's start and end. The material's second pass lights it with the
-// scene's lights per vertex, as it lights the pages.
+// it, and the fog between the fog's start and end. The vertex stage's lighting multiplies it as the
+// pages' second pass does (that pass fades to white in the fog), in this one pass.
 
 uniform sampler2D weights;
 uniform sampler2D moreWeights;
@@ -29,6 +29,7 @@ varying vec2 weightsUV;
 varying vec3 worldPosition;
 varying vec3 worldNormal;
 varying float fogDepth;
+varying vec3 vertexLight;
 
 void main()
 {
@@ -48,7 +49,6 @@ void main()
         lit = clamp(dot(normal, normalize(toLight)), 0.0, 1.0);
     colour *= mix(0.8 + 0.2 * ambient.rgb, vec3(1.0), lit);
 
-    if (fogRange.z > 0.5)
-        colour = mix(fogColour.rgb, colour, clamp((fogRange.y - fogDepth) / (fogRange.y - fogRange.x), 0.0, 1.0));
-    gl_FragColor = vec4(colour, 1.0);
+    float clear = fogRange.z > 0.5 ? clamp((fogRange.y - fogDepth) / (fogRange.y - fogRange.x), 0.0, 1.0) : 1.0;
+    gl_FragColor = vec4(mix(fogColour.rgb, colour, clear) * mix(vec3(1.0), vertexLight, clear), 1.0);
 }

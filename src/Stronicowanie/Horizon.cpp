@@ -33,7 +33,9 @@ const char* const MORE_WEIGHTS = "Horizon/MoreWeights";
 // World units of a page side.
 const Ogre::Real PAGE_UNITS = 1000;
 // A tile's grid spacing grows with its distance: about this share of the distance.
-const Ogre::Real SPACING_SHARE = 1.0f / 25;
+const Ogre::Real SPACING_SHARE = 1.0f / 20;
+// Tiles farther than this share of the view distance are dropped.
+const Ogre::Real DROP_SHARE = 1.5f;
 // Copy rows taken anew in one piece of work.
 const long ROWS_A_PIECE = 32;
 
@@ -143,11 +145,7 @@ void Horizon::buildMaterial()
         const Ogre::Real unit = Ogre::Real(mCopy->step() * HorizonCopy::SAMPLE_UNITS);
         pass->getVertexProgramParameters()->setNamedConstant(
             "weightsPlace", Ogre::Vector4(1 / (unit * w), 1 / (unit * h), (0.5f - mCopy->firstM()) / w, (0.5f - mCopy->firstN()) / h));
-
-        Ogre::Pass* lighting = mMaterial->getTechnique(0)->createPass();
-        lighting->setAmbient(mAmbient);
-        lighting->setSceneBlending(Ogre::SBT_MODULATE);
-        lighting->setDiffuse(1, 1, 1, 1);
+        pass->setAmbient(mAmbient);
     }
     Ogre::Pass* pass = mMaterial->getTechnique(0)->getPass(0);
     pass->getTextureUnitState(0)->setTexture(mWeights);
@@ -280,9 +278,21 @@ void Horizon::plan()
             tile.setVisible(true);
         }
     }
-    for (auto& entry : mTiles)
-        if (!wanted.count(entry.first))
-            entry.second->setVisible(false);
+    // Tiles out of view are hidden, and dropped once well beyond it (a flight over a big world
+    // would otherwise keep every tile it passed).
+    for (auto it = mTiles.begin(); it != mTiles.end();) {
+        if (wanted.count(it->first)) {
+            ++it;
+            continue;
+        }
+        if (distanceTo(it->first.first, it->first.second) > DROP_SHARE * mViewDistance) {
+            mVerticesDue.erase(it->first);
+            it = mTiles.erase(it);
+            continue;
+        }
+        it->second->setVisible(false);
+        ++it;
+    }
     for (auto it = mTrianglesDue.begin(); it != mTrianglesDue.end();)
         it = wanted.count(*it) ? std::next(it) : mTrianglesDue.erase(it);
 }
@@ -390,21 +400,18 @@ bool Horizon::pending() const
 void Horizon::setAmbient(const Ogre::ColourValue& ambient)
 {
     mAmbient = ambient;
-    if (mMaterial && mMaterial->getTechnique(0)->getNumPasses() > 1)
-        mMaterial->getTechnique(0)->getPass(1)->setAmbient(ambient);
+    if (mMaterial)
+        mMaterial->getTechnique(0)->getPass(0)->setAmbient(ambient);
 }
 
 void Horizon::setFog(const Strona::Fog& fog)
 {
     mFog = fog;
-    if (!mMaterial || mMaterial->getTechnique(0)->getNumPasses() < 2)
+    if (!mMaterial)
         return;
-    // As on the pages: the program fades to the fog's colour, the multiplying pass to white.
     Ogre::GpuProgramParametersSharedPtr params = mMaterial->getTechnique(0)->getPass(0)->getFragmentProgramParameters();
     params->setNamedConstant("fogRange", Ogre::Vector4(fog.start, std::max(fog.end, fog.start + 1), fog.on ? 1 : 0, 0));
     params->setNamedConstant("fogColour", fog.colour);
-    mMaterial->getTechnique(0)->getPass(1)->setFog(true, fog.on ? Ogre::FOG_LINEAR : Ogre::FOG_NONE, Ogre::ColourValue::White,
-                                                   0, fog.start, std::max(fog.end, fog.start + 1));
 }
 
 std::vector<Ogre::Entity*> Horizon::shownEntities() const

@@ -23,9 +23,10 @@ class HorizonTile;
 /** The ground beyond the disc of pages, out to the view distance: the world drawn coarsely from
     a copy of its own (HorizonCopy) in tiles of 8 x 8 pages (HorizonTile), finer near the viewer,
     with a hole where pages are listed and skirts hanging down along the hole's border and the
-    tiles' borders, so no sky shows between them. All tiles share one material: the ground's
-    lighting (the program's shading by the sun, the ambient colour, the fog, and a lighting pass
-    as the pages have) over the layers' average colours, blended by a coarse weight texture.
+    tiles' borders, so no sky shows between them. All tiles share one material of one pass: the
+    pages' lighting (their program's shading by the sun, the ambient colour and the fog, and what
+    their second pass adds, the sun and ambient light per vertex) over the layers' average
+    colours, blended by a coarse weight texture.
 
     As a world listener it takes every change into its copy and rebuilds the tiles over it, a
     little each frame (frame()), so a stroke or an undo shows within a frame or a few. Its

@@ -217,10 +217,11 @@ TEST_F(HorizonTest, LeavesOutExactlyTheListedPagesWhereverTheDiscGoes)
 
 TEST_F(HorizonTest, FollowsAStrokeAndItsUndoWithinAFewFrames)
 {
-    // Copy sample (-90, 4) at world (-9000, 400), far beyond the disc (on every second copy sample,
-    // which the tile there draws).
+    // Copy sample (M, N) at world (-12000, 0), far beyond the disc, on the mountain's foot: a
+    // vertex of its tile at every stride the tile may take there.
     ASSERT_EQ(horizon->copy().step(), 5);
-    const long column = SIDE / 2 - 450, row = SIDE / 2 + 20;
+    const long M = -120, N = 0, RAISED = 3500;
+    const long column = SIDE / 2 + M * 5, row = SIDE / 2 + N * 5;
     const World::Rect rect{column - 10, row - 10, column + 10, row + 10};
     for (const World::Data what : {World::HEIGHTS, World::LAYERS}) {
         SCOPED_TRACE(what == World::HEIGHTS ? "heights" : "layers");
@@ -229,9 +230,9 @@ TEST_F(HorizonTest, FollowsAStrokeAndItsUndoWithinAFewFrames)
         // The copy's green weight (layer 2) there.
         auto weightAt = [&] {
             const HorizonCopy& copy = horizon->copy();
-            return int(copy.weights()[std::size_t((4 - copy.firstN()) * copy.columns() + (-90 - copy.firstM())) * 4 + 1]);
+            return int(copy.weights()[std::size_t((N - copy.firstN()) * copy.columns() + (M - copy.firstM())) * 4 + 1]);
         };
-        const float heightBefore = horizon->copy().height(-90, 4);
+        const float heightBefore = horizon->copy().height(M, N);
         const int weightBefore = weightAt();
         std::vector<short> keptHeights;
         std::vector<Ogre::ColourValue> keptColours;
@@ -240,20 +241,20 @@ TEST_F(HorizonTest, FollowsAStrokeAndItsUndoWithinAFewFrames)
                 keptHeights.push_back(terrain->getPixel(c, r));
                 keptColours.push_back(layers.getColourAt(size_t(c), size_t(r), 0));
                 if (what == World::HEIGHTS)
-                    terrain->setPixel(c, r, 700);
+                    terrain->setPixel(c, r, RAISED);
                 else
                     layers.setColourAt(Ogre::ColourValue(0, 1, 0, 0), size_t(c), size_t(r), 0);
             }
         world->changed(rect, what);
-        EXPECT_EQ(horizon->copy().height(-90, 4), heightBefore) << "the copy changes in the frames, not in the notice";
+        EXPECT_EQ(horizon->copy().height(M, N), heightBefore) << "the copy changes in the frames, not in the notice";
         EXPECT_LE(framesUntilDone(START, 50), 8);
         EXPECT_FALSE(horizon->pending());
         if (what == World::HEIGHTS) {
-            EXPECT_EQ(horizon->copy().height(-90, 4), 700);
+            EXPECT_EQ(horizon->copy().height(M, N), RAISED);
             bool raised = false;
             for (const Triangle& triangle : drawnTriangles())
                 for (const Vector3& corner : {triangle.a, triangle.b, triangle.c})
-                    raised = raised || (corner.positionEquals(Vector3(-9000, 700, 400), 0.5f));
+                    raised = raised || (corner.positionEquals(Vector3(-12000, RAISED, 0), 0.5f));
             EXPECT_TRUE(raised) << "no drawn vertex stands on the raised sample";
         } else {
             EXPECT_GT(weightAt(), weightBefore + 100);
@@ -268,7 +269,7 @@ TEST_F(HorizonTest, FollowsAStrokeAndItsUndoWithinAFewFrames)
             }
         world->changed(rect, what);
         EXPECT_LE(framesUntilDone(START, 50), 8);
-        EXPECT_EQ(horizon->copy().height(-90, 4), heightBefore);
+        EXPECT_EQ(horizon->copy().height(M, N), heightBefore);
         EXPECT_EQ(weightAt(), weightBefore);
     }
 }
