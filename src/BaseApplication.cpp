@@ -341,8 +341,8 @@ void BaseApplication::createGameMap()
     st->dodajStrone(player->getPlayerPosition());
     player->standOnGround();
     // The coarse ground beyond the pages, out to the view distance; its hole follows the pages.
+    // Part of "Building the ground": a few milliseconds to a tenth of a second.
     if (mSettings.viewDistance > 0) {
-        load->say("Building the horizon...", mRoot);
         mHorizon = new Horizon(bigPlain, mWorld, &st->groundTextures(), Real(mSettings.viewDistance));
         mHorizon->setAmbient(st->getAmbient());
         st->onPagesChanged = [this] {
