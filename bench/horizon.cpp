@@ -3,7 +3,7 @@
 // compositor, 1024 x 768) with the horizon and without it, on worlds of 1000 x 1000 and
 // 8193 x 8193 samples made here (flat ground with a few mountains, one of them 14 km west of the
 // start, in front of the camera); and the same for a view west from 1200 units up, where it
-// fills the upper half of the picture. Also the size of the horizon's copy, its start-up time
+// fills the upper half of the picture, and for a view from 9 km up over the disc and its rim. Also the size of the horizon's copy, its start-up time
 // (copy and tiles in view), and the frames and milliseconds it takes to follow a stroke. Each
 // world is measured in a fresh process. HORIZON_PICTURES=1 keeps a picture of each view. Runs
 // RenderSystem_GL windows under X.
@@ -103,7 +103,8 @@ int measure(long side, const std::string& media)
     reach.takeScene();
 
     const View views[] = {{"start view (walk camera)", camera->getRealPosition(), player->getPlayerPosition()},
-                          {"view west over the horizon", Vector3(100, 1200, 350), Vector3(-4000, 700, 350)}};
+                          {"view west over the horizon", Vector3(100, 1200, 350), Vector3(-4000, 700, 350)},
+                          {"high over the disc and its rim", Vector3(100, 9000, 9000), Vector3(100, 0, 349)}};
 
     std::unique_ptr<Horizon> horizon;
     const double buildMs = wallMs([&] {
@@ -121,14 +122,14 @@ int measure(long side, const std::string& media)
     const std::vector<Ogre::Entity*> tiles = horizon->shownEntities();
     // Rounds of both, in turn, so that a slower spell of the machine falls on both alike: without
     // (the tiles hidden, the view reaching as far as the pages alone need) and with the horizon.
-    std::vector<double> withoutMs[2], withMs[2];
-    size_t withoutTriangles[2] = {0, 0}, withTriangles[2] = {0, 0};
+    std::vector<double> withoutMs[3], withMs[3];
+    size_t withoutTriangles[3] = {0, 0, 0}, withTriangles[3] = {0, 0, 0};
     for (int round = 0; round < 3; ++round) {
         for (const bool shown : {false, true}) {
             for (Ogre::Entity* tile : tiles)
                 tile->setVisible(shown);
             reach.setHorizon(shown ? horizon.get() : nullptr);
-            for (int v = 0; v < 2; ++v) {
+            for (int v = 0; v < 3; ++v) {
                 const Frame frame = measureFrames(engine, reach, views[v], *ground);
                 (shown ? withMs : withoutMs)[v].push_back(frame.ms);
                 (shown ? withTriangles : withoutTriangles)[v] = frame.triangles;
@@ -138,7 +139,7 @@ int measure(long side, const std::string& media)
 
     // HORIZON_PICTURES=1 keeps a picture of each view with the horizon (horizon-<side>-<view>.png).
     if (std::getenv("HORIZON_PICTURES")) {
-        for (int v = 0; v < 2; ++v) {
+        for (int v = 0; v < 3; ++v) {
             measureFrames(engine, reach, views[v], *ground);
             engine.window->writeContentsToFile("horizon-" + std::to_string(side) + "-" + std::to_string(v) + ".png");
         }
@@ -168,7 +169,7 @@ int measure(long side, const std::string& media)
                 "%zu tiles drawn\n",
                 side, side, horizon->copy().step(), horizon->copy().columns(), horizon->copy().rows(), horizon->copy().bytes(),
                 horizon->copy().bytes() / (1024.0 * 1024.0), buildMs, horizon->shownEntities().size());
-    for (int v = 0; v < 2; ++v) {
+    for (int v = 0; v < 3; ++v) {
         const double without = median(withoutMs[v]), with = median(withMs[v]);
         std::printf("    %-34s frame without %6.1f ms (%7zu triangles), with %6.1f ms (%7zu triangles)\n", views[v].name,
                     without, withoutTriangles[v], with, withTriangles[v]);

@@ -66,6 +66,9 @@ BaseApplication::~BaseApplication()
     delete mObjects;
     delete mViewport;
     delete mReach;
+    // The page manager outlives the horizon; its hook must not reach it.
+    if (st)
+        st->onPagesChanged = nullptr;
     delete mHorizon;
     delete mWorldSave;
     delete mAutosaver;

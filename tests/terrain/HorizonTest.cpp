@@ -31,6 +31,7 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -189,10 +190,16 @@ TEST_F(HorizonTest, LeavesOutExactlyTheListedPagesWhereverTheDiscGoes)
         ASSERT_FALSE(listedCells.empty());
 
         std::set<Cell> covered;
-        size_t skirts = 0;
+        // The page borders skirts hang from: (0, line x / 1000, cell row) for borders along z, (1,
+        // line z / 1000, cell column) for borders along x.
+        std::set<std::tuple<int, int, int>> skirts;
         for (const Triangle& triangle : drawnTriangles()) {
             if (!triangle.level()) {
-                ++skirts;
+                const Vector3 centre = triangle.centre();
+                if (std::abs(triangle.a.x - triangle.b.x) < 0.5f && std::abs(triangle.a.x - triangle.c.x) < 0.5f)
+                    skirts.insert(std::make_tuple(0, int(std::lround(centre.x / 1000)), int(std::floor(centre.z / 1000))));
+                else if (std::abs(triangle.a.z - triangle.b.z) < 0.5f && std::abs(triangle.a.z - triangle.c.z) < 0.5f)
+                    skirts.insert(std::make_tuple(1, int(std::lround(centre.z / 1000)), int(std::floor(centre.x / 1000))));
                 continue;
             }
             const Vector3 centre = triangle.centre();
@@ -201,7 +208,16 @@ TEST_F(HorizonTest, LeavesOutExactlyTheListedPagesWhereverTheDiscGoes)
                                                    << cell.second;
             covered.insert(cell);
         }
-        EXPECT_GT(skirts, 0u);
+        // Every border between a page and the horizon has a skirt on the horizon's side.
+        int bare = 0;
+        for (const Cell& page : listedCells) {
+            const int i = page.first, j = page.second;
+            bare += covered.count({i + 1, j}) && !skirts.count(std::make_tuple(0, i + 1, j));
+            bare += covered.count({i - 1, j}) && !skirts.count(std::make_tuple(0, i, j));
+            bare += covered.count({i, j + 1}) && !skirts.count(std::make_tuple(1, j + 1, i));
+            bare += covered.count({i, j - 1}) && !skirts.count(std::make_tuple(1, j, i));
+        }
+        EXPECT_EQ(bare, 0) << "borders between pages and the horizon without a skirt";
         // Every cell of the map within 12 km of the viewer is a page or the horizon's.
         Ogre::Real minX, maxX, minZ, maxZ;
         ground->mapExtent(minX, maxX, minZ, maxZ);
