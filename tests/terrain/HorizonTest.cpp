@@ -1,7 +1,8 @@
 // The horizon beyond the page disc on a world of 2049 x 2049 samples (41 km across) with a
 // mountain 14 km west of the start: it is drawn where only the background showed, leaves out
-// exactly the listed pages wherever the disc goes, follows strokes and their undo within a few
-// frames, is never found by the editor's rays and is not written into the scene file.
+// exactly the listed pages wherever the disc goes (with skirts along the hole), follows strokes,
+// paint and the layers' textures and their undo within a few frames, is never found by the
+// editor's rays and is not written into the scene file.
 #include "TerrainGl.h"
 
 #include "DataConnectSing.h"
@@ -21,6 +22,9 @@
 #include <OgreCamera.h>
 #include <OgreEntity.h>
 #include <OgreLight.h>
+#include <OgreMaterialManager.h>
+#include <OgrePass.h>
+#include <OgreTechnique.h>
 #include <OgreMeshManager.h>
 #include <OgreRenderWindow.h>
 #include <OgreSceneManager.h>
@@ -288,6 +292,27 @@ TEST_F(HorizonTest, FollowsAStrokeAndItsUndoWithinAFewFrames)
         EXPECT_EQ(horizon->copy().height(M, N), heightBefore);
         EXPECT_EQ(weightAt(), weightBefore);
     }
+}
+
+TEST_F(HorizonTest, TakesTheLayersNewTextureAsItsColourAndBackWithTheUndo)
+{
+    auto colourOfLayer1 = [] {
+        Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().getByName(Horizon::MATERIAL, "General");
+        Ogre::GpuProgramParametersSharedPtr params = material->getTechnique(0)->getPass(0)->getFragmentProgramParameters();
+        const float* c = params->getFloatPointer(params->getConstantDefinition("layerColour0").physicalIndex);
+        return Ogre::ColourValue(c[0], c[1], c[2]);
+    };
+    const GroundLayers before = world->groundLayers();
+    const Ogre::ColourValue dirt = colourOfLayer1();
+    GroundLayers grass = before;
+    ASSERT_TRUE(grass.setTexture(0, "grass_1024.jpg"));
+    world->setGroundLayers(grass);
+    EXPECT_LE(framesUntilDone(START, 50), 8);
+    const Ogre::ColourValue green = colourOfLayer1();
+    EXPECT_GT(green.g - green.r, dirt.g - dirt.r + 0.05f) << "grass is greener than dirt";
+    world->setGroundLayers(before);
+    EXPECT_LE(framesUntilDone(START, 50), 8);
+    EXPECT_TRUE(sameColour(colourOfLayer1(), dirt));
 }
 
 TEST_F(HorizonTest, IsNeverHitByThePickingAndGroundRaysAndCastsNoShadows)
