@@ -344,7 +344,7 @@ void BaseApplication::createGameMap()
     st->dodajStrone(player->getPlayerPosition());
     player->standOnGround();
     // The coarse ground beyond the pages, out to the view distance; its hole follows the pages.
-    // Part of "Building the ground": a few milliseconds to a tenth of a second.
+    // Built under "Building the ground": a few milliseconds to a tenth of a second.
     if (mSettings.viewDistance > 0) {
         mHorizon = new Horizon(bigPlain, mWorld, &st->groundTextures(), Real(mSettings.viewDistance));
         mHorizon->setAmbient(st->getAmbient());

@@ -175,13 +175,13 @@ void Horizon::writeWeightTextures(const HorizonCopy::Area& area)
     const std::size_t columns = std::size_t(mCopy->columns());
     const std::size_t w = std::size_t(area.m1 - area.m0 + 1), h = std::size_t(area.n1 - area.n0 + 1);
     const std::size_t left = std::size_t(area.m0 - mCopy->firstM()), top = std::size_t(area.n0 - mCopy->firstN());
-    std::vector<Ogre::uint8> part(w * h * 4);
+    std::vector<Ogre::uint8> block(w * h * 4);
     auto upload = [&](const std::vector<std::uint8_t>& source, const Ogre::TexturePtr& texture) {
         if (source.empty() || texture->getWidth() != columns)
             return;
         for (std::size_t y = 0; y < h; ++y)
-            std::copy_n(&source[((top + y) * columns + left) * 4], w * 4, &part[y * w * 4]);
-        texture->getBuffer()->blitFromMemory(Ogre::PixelBox(Ogre::uint32(w), Ogre::uint32(h), 1, Ogre::PF_BYTE_RGBA, part.data()),
+            std::copy_n(&source[((top + y) * columns + left) * 4], w * 4, &block[y * w * 4]);
+        texture->getBuffer()->blitFromMemory(Ogre::PixelBox(Ogre::uint32(w), Ogre::uint32(h), 1, Ogre::PF_BYTE_RGBA, block.data()),
                                              Ogre::Box(Ogre::uint32(left), Ogre::uint32(top), Ogre::uint32(left + w),
                                                        Ogre::uint32(top + h)));
     };
