@@ -10,6 +10,7 @@
 #include "EditorSettings.h"
 #include "EditHistory.h"
 #include "FrameTriangles.h"
+#include "Horizon.h"
 #include "InfoWindow.h"
 #include "Interface.h"
 #include "LoadScreen.h"
@@ -66,6 +67,10 @@ BaseApplication::~BaseApplication()
     delete mObjects;
     delete mViewport;
     delete mReach;
+    // The page manager outlives the horizon; its hook must not reach it.
+    if (st)
+        st->onPagesChanged = nullptr;
+    delete mHorizon;
     delete mWorldSave;
     delete mAutosaver;
     delete mRecover;
@@ -348,6 +353,21 @@ void BaseApplication::createGameMap()
     player->setStartPosition(PLAYER_START);
     st->dodajStrone(player->getPlayerPosition());
     player->standOnGround();
+    // The coarse ground beyond the pages, out to the view distance; its hole follows the pages.
+    // Built under "Building the ground": a few milliseconds to a tenth of a second.
+    if (mSettings.viewDistance > 0) {
+        mHorizon = new Horizon(bigPlain, mWorld, &st->groundTextures(), Real(mSettings.viewDistance));
+        mHorizon->setAmbient(st->getAmbient());
+        st->onPagesChanged = [this] {
+            std::vector<std::pair<int, int>> cells;
+            for (const Strona* page : st->lista)
+                cells.emplace_back(page->xLocalPos, page->yLocalPos);
+            mHorizon->setPages(cells);
+        };
+        st->onPagesChanged();
+        mHorizon->finish(player->getPlayerPosition());
+        mReach->setHorizon(mHorizon);
+    }
     // What the layer file or the layers' images held that could not be used is said at start.
     const std::string groundProblems = st->groundProblems();
     if (!groundProblems.empty())
@@ -611,6 +631,8 @@ bool BaseApplication::frameRenderingQueued(const FrameEvent& evt)
         else
             inter->setCORD(st->get3dPointer() ? st->get3dPointer()->getPosition() : mCamera->getPosition());
     }
+    if (mHorizon)
+        mHorizon->frame(getDataConnector()->freeMode == 1 ? player->getPlayerPosition() : mCamera->getPosition());
     // The footprint shows only while the pointer is over the 3D view.
     const auto* desktopMouse = dynamic_cast<const DesktopMouse*>(mMouse);
     const bool pointerAway = desktopMouse && !desktopMouse->pointerInside();

@@ -30,6 +30,7 @@ class RecoverWindow;
 class WorldMenu;
 }
 class Autosaver;
+class Horizon;
 class ViewportCamera;
 class ViewReach;
 class WindowTitle;
@@ -140,6 +141,8 @@ public:
     ::ViewportCamera* mViewport;
     // The far clip distance and the fog, as the view needs them.
     ::ViewReach* mReach;
+    // The coarse ground beyond the pages (none with view_distance = 0).
+    ::Horizon* mHorizon = nullptr;
 protected:
     // Makes the input system's mouse; owned, kept until the input system goes.
     DesktopMouseFactory* mMouseFactory;

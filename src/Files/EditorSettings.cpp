@@ -13,6 +13,9 @@
 
 const char* const EditorSettings::FILE_NAME = "editor.cfg";
 const double EditorSettings::DEFAULT_AUTOSAVE_SECONDS = 120;
+const double EditorSettings::DEFAULT_VIEW_DISTANCE = 40000;
+const double EditorSettings::LEAST_VIEW_DISTANCE = 5000;
+const double EditorSettings::MOST_VIEW_DISTANCE = 400000;
 
 namespace {
 
@@ -131,6 +134,27 @@ const Setting SETTINGS[] = {
          return true;
      },
      [](const EditorSettings& s) { return nameOf(CAMERAS, s.camera); }, nullptr},
+    {"view_distance",
+     "# How far the ground is drawn around the viewer, in world units (20 a heightmap sample): the pages\n"
+     "# near the viewer and a coarse horizon beyond them out to this distance, 0 (the pages alone) or\n"
+     "# 5000 to 400000.\n",
+     "0 or a number of world units from 5000 to 400000",
+     [](const std::string& value, EditorSettings& s) {
+         char* end = nullptr;
+         errno = 0;
+         const double units = std::strtod(value.c_str(), &end);
+         if (value.empty() || *end != '\0' || errno != 0 || !std::isfinite(units) ||
+             (units != 0 && (units < EditorSettings::LEAST_VIEW_DISTANCE || units > EditorSettings::MOST_VIEW_DISTANCE)))
+             return false;
+         s.viewDistance = units;
+         return true;
+     },
+     [](const EditorSettings& s) {
+         std::ostringstream out;
+         out << std::setprecision(15) << s.viewDistance;
+         return out.str();
+     },
+     nullptr},
 };
 const size_t SETTING_COUNT = sizeof(SETTINGS) / sizeof(SETTINGS[0]);
 
@@ -177,7 +201,7 @@ std::string rewriteLine(const std::string& line, const EditorSettings& values, s
 
 EditorSettings::EditorSettings()
     : autosaveSeconds(DEFAULT_AUTOSAVE_SECONDS), brushSize(DEFAULT_BRUSH_SIZE), brushStrength(DEFAULT_BRUSH_STRENGTH),
-      heightTool(RAISE), paintLayer(1), camera(VIEWPORT)
+      heightTool(RAISE), paintLayer(1), camera(VIEWPORT), viewDistance(DEFAULT_VIEW_DISTANCE)
 {
 }
 

@@ -17,6 +17,10 @@ public:
 
     static const char* const FILE_NAME;
     static const double DEFAULT_AUTOSAVE_SECONDS;
+    // The view distance by default and its range (0 draws the pages alone).
+    static const double DEFAULT_VIEW_DISTANCE;
+    static const double LEAST_VIEW_DISTANCE;
+    static const double MOST_VIEW_DISTANCE;
     // The size bar ("tb1/bar/size", range 31) gives radii 0..30; the strength bar
     // ("tb1/bar/height", range 101) gives position - 50, so -50..50.
     static constexpr int MAX_BRUSH_SIZE = 30;
@@ -50,5 +54,7 @@ public:
     // The layer paint strokes add to, 1..LAYER_COUNT.
     int paintLayer;
     Camera camera;
+    // How far the ground is drawn, in world units: the page disc and the horizon beyond it.
+    double viewDistance;
     std::vector<std::string> problems;
 };

@@ -112,6 +112,8 @@ bool Stronicowanie::dodajStrone(Vector3 pos)
     } catch (Exception& e) {
         LogManager::getSingleton().logMessage(e.getFullDescription());
     }
+    if (onPagesChanged)
+        onPagesChanged();
     return true;
 }
 

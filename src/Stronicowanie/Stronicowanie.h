@@ -10,6 +10,7 @@
 #include <OgrePrerequisites.h>
 #include <OgreVector.h>
 
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -138,6 +139,10 @@ public:
     GroundDetail detail;
     Real fullDetailRadius;
     Real halfDetailRadius;
+
+    // Hook for what follows the listed pages (the horizon's hole): called after dodajStrone
+    // built and dropped pages for a new cell.
+    std::function<void()> onPagesChanged;
 
 private:
     static long long cellKey(int i, int j);

@@ -1,5 +1,6 @@
 #include "ViewReach.h"
 
+#include "Horizon.h"
 #include "Stronicowanie.h"
 
 #include <OgreCamera.h>
@@ -62,16 +63,25 @@ void ViewReach::takeScene()
         mSkyReach = std::max(mSkyReach, mScene->getSkyPlaneGenParameters().skyPlaneScale * 2);
 }
 
+void ViewReach::setHorizon(Horizon* horizon)
+{
+    mHorizon = horizon;
+    if (mHorizon)
+        mHorizon->setFog(mDrawn);
+}
+
 void ViewReach::update(Real height)
 {
     height = std::max<Real>(height, 0);
-    const Real reach = mGround->discReach();
+    const Real reach = mHorizon ? std::max(mGround->discReach(), mHorizon->viewDistance()) : mGround->discReach();
     // The ground straight below a high camera, and the pages around it, stay in front of the far plane.
     mCamera->setFarClipDistance(std::max({LEAST_FAR, mSkyReach, height * 1.5f + 2 * reach}));
 
     Strona::Fog fog;
     if (mFogged) {
-        const Real end = std::min(mEnd, reach);
+        // The ground ends at the horizon's rim, where the fog closes; without a horizon at the
+        // disc's rim, or nearer where the scene's fog ends nearer.
+        const Real end = mHorizon ? reach : std::min(mEnd, reach);
         fog.on = true;
         fog.colour = mColour;
         // Lifted to the distance of the ground that far out, seen from the camera's height.
@@ -90,6 +100,8 @@ void ViewReach::update(Real height)
     else
         mScene->setFog(Ogre::FOG_NONE);
     mGround->setFog(fog);
+    if (mHorizon)
+        mHorizon->setFog(fog);
     // Where nothing is drawn (below the sky, beyond the pages) the view shows the fog's colour.
     if (Ogre::Viewport* vp = mCamera->getViewport())
         vp->setBackgroundColour(fog.on ? fog.colour : Ogre::ColourValue::Black);

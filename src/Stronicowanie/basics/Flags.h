@@ -6,6 +6,8 @@ namespace Ogre {
 class Flags {
 public:
     enum ObjectFlags {
+        // Matched by no query mask: drawn only, never picked nor cast against (the horizon).
+        NO_QUERY = 0,
         MOVING_OBJ = 2,
         GROUND_OBJ = 4,
         STATIC_OBJ = 8
