@@ -337,6 +337,8 @@ void BaseApplication::createGameMap()
     player->preparePlayerNode();
     player->setStartPosition(PLAYER_START);
     st->dodajStrone(player->getPlayerPosition());
+    // The start disc is built whole; from then on pages' meshes are worked out on the builder's thread.
+    st->setBackgroundBuilds(true);
     player->standOnGround();
     // What the layer file or the layers' images held that could not be used is said at start.
     const std::string groundProblems = st->groundProblems();

@@ -22,6 +22,8 @@ Ogre::Entity* groundEntity(const Ogre::Stronicowanie& ground, int i, int j)
 
 } // namespace
 
+void GroundCast::settle(Ogre::Stronicowanie& ground, const Ogre::Ray& ray) { ground.settleAlong(ray); }
+
 GroundCast::Outcome GroundCast::cast(const Ogre::Stronicowanie& ground, const Ogre::Ray& ray, unsigned maxHits,
                                      Ogre::Real& distance, Ogre::Entity*& entity)
 {

@@ -18,6 +18,9 @@ class GroundCast {
 public:
     enum Outcome { HIT, MISS, UNDECIDED };
 
+    // Before any cast that may meet the ground: pages over which the ray passes and that still
+    // show a stand-in get their exact meshes first, so that no cast meets a stand-in.
+    static void settle(Ogre::Stronicowanie& ground, const Ogre::Ray& ray);
     // On HIT, distance is the hit's distance along the ray and entity the page it lies on.
     static Outcome cast(const Ogre::Stronicowanie& ground, const Ogre::Ray& ray, unsigned maxHits,
                         Ogre::Real& distance, Ogre::Entity*& entity);

@@ -83,9 +83,13 @@ bool MyRaycast::cast(const Ogre::Ray& ray, Ogre::Vector3& result, Ogre::Entity**
 {
     Ogre::SceneManager* sceneMgr = Ogre::Root::getSingleton().getSceneManager("test");
 
+    // A cast that may meet the ground meets the pages' exact meshes, never a stand-in.
+    DataConnector* shared = DataConnectSing::getSingleton()->getDataConnector();
+    if (shared->ground && shared->mSceneMgr == sceneMgr && (mask == 0 || (mask & Ogre::Flags::GROUND_OBJ)))
+        GroundCast::settle(*shared->ground, ray);
+
     // A cast for the ground alone is answered from the page grid when the pages are this scene's.
     if (mask == Ogre::Flags::GROUND_OBJ) {
-        const DataConnector* shared = DataConnectSing::getSingleton()->getDataConnector();
         if (shared->ground && shared->mSceneMgr == sceneMgr) {
             Ogre::Real distance = 0;
             Ogre::Entity* owner = nullptr;
