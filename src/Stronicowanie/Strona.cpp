@@ -248,7 +248,7 @@ int Strona::add(int x, int y)
         // The edge list and shadow-volume copy only on the coarse grid: pages never cast shadows,
         // and on the finer grids they would cost several times the mesh itself in memory and
         // milliseconds to build (a rebuilt grid goes without them too, see setLevel).
-        if (level == COARSE) {
+        if (level == COARSE && edgeList) {
             Ogre::MeshPtr mesh = p0->getMesh();
             mesh->setAutoBuildEdgeLists(true);
             mesh->buildEdgeList();

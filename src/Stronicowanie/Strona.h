@@ -97,6 +97,11 @@ public:
     // three layers).
     const World* world = nullptr;
     const GroundTextures* groundTextures = nullptr;
+    // Whether `add` gives a coarse page the edge list and shadow-volume copy (stencil shadows'
+    // data: pages cast no shadows and the editor's shadows are texture shadows). The page manager
+    // leaves them out with builds in the background, where they were most of a new page's cost
+    // in the frame.
+    bool edgeList = true;
     // While the page shows a stand-in (a coarse mesh or its previous grid), the layout its exact
     // mesh is being built for and the number of that build; the page manager keeps them.
     bool waiting = false;
