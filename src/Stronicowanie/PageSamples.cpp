@@ -35,8 +35,10 @@ PageSamples PageSamples::copy(const short* map, int columns, int rows, int c0, i
     return s;
 }
 
-bool PageSamples::sameAs(const short* map) const
+bool PageSamples::sameAs(const short* map, int columns, int rows) const
 {
+    if (columns != mapColumns || rows != mapRows || !map)
+        return false;
     if (!owned)
         return true;
     for (int row = firstRow; row <= lastRow; ++row)

@@ -21,8 +21,9 @@ public:
     }
     int columns() const { return mapColumns; }
     int rows() const { return mapRows; }
-    // Whether `map` (of the same size) still holds the copied samples.
-    bool sameAs(const short* map) const;
+    // Whether `map` (columns x rows samples) still holds the copied samples; false for a map of
+    // another size.
+    bool sameAs(const short* map, int columns, int rows) const;
 
 private:
     PageSamples() = default;

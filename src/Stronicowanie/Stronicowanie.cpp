@@ -182,7 +182,8 @@ void Stronicowanie::takeFinishedPages(double budgetMs)
         if (!page || !page->waiting || page->ticket != result.ticket)
             continue;
         try {
-            if (!result.samples.sameAs(world->terrain()->getTerrainDataPtr())) {
+            ::Terrain* t = world->terrain();
+            if (!result.samples.sameAs(t->getTerrainDataPtr(), t->getWidth(), t->getHeight())) {
                 buildLater(page, page->wanted);
                 continue;
             }
