@@ -58,6 +58,10 @@ struct Figures {
     double frameMedian, frameP90, frameWorst;
     double pagingMedian, pagingP90, pagingWorst;
     double crossings, pagesAtEnd, waitingAtEnd, waitingMost, settled, speed, distance;
+    // The frame of the worst paging: its paging's CPU time, whether it crossed a cell, and how many
+    // pages its ray made exact.
+    double worstCpu, worstCrossed, worstSettled;
+    double pagingCpuWorst;
 };
 const int FIGURE_COUNT = sizeof(Figures) / sizeof(double);
 
@@ -148,9 +152,9 @@ int measure(long side, bool background, const std::string& media)
     for (int frame = 0; frame < FRAMES; ++frame) {
         eye += direction * Ogre::Real(step);
         camera->setPosition(eye);
-        double pagingMs = 0;
+        double pagingMs = 0, pagingCpu = 0, settledNow = 0;
         frames.push_back(wallMs([&] {
-            pagingMs = wallMs([&] { ground.dodajStrone(eye); });
+            pagingCpu = bench::threadCpuMs([&] { pagingMs = wallMs([&] { ground.dodajStrone(eye); }); });
             // The ground ray under the mouse at the window's middle; what it costs beyond a cast
             // is the settling of pages it passes over.
             const size_t waiting = ground.pagesWaiting();
@@ -158,18 +162,28 @@ int measure(long side, bool background, const std::string& media)
             MyRaycast caster(2);
             caster.setRayMask(Ogre::Flags::GROUND_OBJ);
             Ogre::Vector3 hit;
-            const double castMs = wallMs([&] { caster.raycastFromPoint(ray, hit); });
+            double castMs = 0;
+            const double castCpu = bench::threadCpuMs([&] { castMs = wallMs([&] { caster.raycastFromPoint(ray, hit); }); });
             if (ground.pagesWaiting() < waiting) {
-                f.settled += double(waiting - ground.pagesWaiting());
+                settledNow = double(waiting - ground.pagesWaiting());
+                f.settled += settledNow;
                 pagingMs += castMs;
+                pagingCpu += castCpu;
             }
             root->renderOneFrame();
         }));
         paging.push_back(pagingMs);
         f.waitingMost = std::max(f.waitingMost, double(ground.pagesWaiting()));
-        if (ground.last_x != cell.first || ground.last_y != cell.second) {
+        const bool crossed = ground.last_x != cell.first || ground.last_y != cell.second;
+        if (crossed) {
             ++f.crossings;
             cell = {ground.last_x, ground.last_y};
+        }
+        f.pagingCpuWorst = std::max(f.pagingCpuWorst, pagingCpu);
+        if (pagingMs >= *std::max_element(paging.begin(), paging.end())) {
+            f.worstCpu = pagingCpu;
+            f.worstCrossed = crossed;
+            f.worstSettled = settledNow;
         }
     }
     f.frameMedian = median(frames);
@@ -303,7 +317,17 @@ int main(int argc, char** argv)
                     f.waitingMost, f.settled);
     }
     std::printf("  paging: the page manager's call of the frame (finished pages taken, pages built on a cell change)\n"
-                "  and, when the mouse ray made waiting pages exact, that ray; waiting most: pages showing a stand-in\n");
+                "  and, when the mouse ray made waiting pages exact, that ray; waiting most: pages showing a stand-in;\n"
+                "  settled by rays: waiting pages the mouse ray gave their exact mesh in the frame. In the frame is the\n"
+                "  build as it was before the builder (coarse pages with their edge lists, which the builder's leave out)\n");
+    for (const Run& r : runs) {
+        if (!r.ok)
+            continue;
+        std::printf("  %ld x %ld, %s: worst paging frame %s a cell, its ray settled %.0f pages, its paging's CPU\n"
+                    "    time %.3f ms (wall %.3f ms); the most paging CPU time of a frame %.3f ms\n",
+                    r.side, r.side, r.background ? "thread" : "in frame", r.f.worstCrossed ? "crossed" : "did not cross",
+                    r.f.worstSettled, r.f.worstCpu, r.f.pagingWorst, r.f.pagingCpuWorst);
+    }
     for (const Run& r : runs) {
         if (!r.ok)
             continue;

@@ -449,8 +449,19 @@ MyPlane::Borders Stronicowanie::neighbourLevels(int i, int j)
 
 void Stronicowanie::relevelPages()
 {
+    if (!builder) {
+        for (Strona* page : lista)
+            reshape(page, wantedLayout(page));
+        return;
+    }
+    // The builder takes the pages nearest the viewer first: they fill most of the view.
+    std::vector<std::pair<Real, Strona*>> byDistance;
     for (Strona* page : lista)
-        reshape(page, wantedLayout(page));
+        byDistance.push_back({getDistanceToPlayerPos(page->xLocalPos, page->yLocalPos), page});
+    std::stable_sort(byDistance.begin(), byDistance.end(),
+                     [](const std::pair<Real, Strona*>& a, const std::pair<Real, Strona*>& b) { return a.first < b.first; });
+    for (const auto& entry : byDistance)
+        reshape(entry.second, wantedLayout(entry.second));
 }
 
 void Stronicowanie::setSelectedLayer(int layer) { layerId = layer; }

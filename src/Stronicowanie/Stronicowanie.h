@@ -24,7 +24,9 @@ namespace Ogre {
 
 // The page manager: keeps the terrain pages around the viewer alive (built when closer than
 // `radius` cells, destroyed when farther than 2 x `radius`) from the world's heightmap and layer
-// map, and rebuilds the pages over every change the world reports.
+// map, and rebuilds the pages over every change the world reports. With background builds on,
+// pages' meshes are worked out on the page builder's thread while stand-ins are drawn, and every
+// ray cast that comes to a stand-in gives its page the exact mesh first.
 class Stronicowanie : public MyRaycast, public World::Listener {
 public:
     // FULL draws the pages near the viewer on every heightmap sample and coarser further away
@@ -106,7 +108,8 @@ public:
     // The grids levelFor gives the pages across the borders of page (i, j), in MyPlane's skirt
     // order (low z, high z, high x, low x): where one differs, the page needs skirts.
     MyPlane::Borders neighbourLevels(int i, int j);
-    // Gives every listed page the grid levelFor chooses and its neighbours' grids.
+    // Gives every listed page the grid levelFor chooses and its neighbours' grids (with background
+    // builds: asks the builder for them, the pages nearest the viewer first).
     void relevelPages();
 
     // 0 heights, 1..8 the ground layer the brush paints.
