@@ -61,6 +61,9 @@ BaseApplication::BaseApplication()
 
 BaseApplication::~BaseApplication()
 {
+    // The page builder's thread ends with the editor.
+    if (st)
+        st->stopBuilds();
     delete mBrush;
     delete mObjects;
     delete mViewport;

@@ -144,6 +144,12 @@ void Stronicowanie::setBackgroundBuilds(bool on)
     }
 }
 
+void Stronicowanie::stopBuilds()
+{
+    builder.reset();
+    arrived.clear();
+}
+
 void Stronicowanie::finishBuilds()
 {
     // A mesh made from samples changed since is built again: the next round takes it.
@@ -257,6 +263,7 @@ PageShape::Layout Stronicowanie::wantedLayout(Strona* page)
 void Stronicowanie::reshape(Strona* page, const PageShape::Layout& wanted)
 {
     if (!builder) {
+        stopWaiting(page);
         page->setLevel(wanted.level, wanted.across);
         return;
     }

@@ -67,6 +67,10 @@ public:
     bool backgroundBuilds() const { return builder != nullptr; }
     // Waits for every build asked for and gives the pages their exact meshes.
     void finishBuilds();
+    // Ends the builder's thread at once (the build under way finishes, the others are dropped)
+    // and goes on without it; waiting pages keep their stand-ins until a cast or a change of
+    // grid needs them. For the program's end, when the engine may be going.
+    void stopBuilds();
     // Gives the pages the meshes the builder has finished, oldest first, until `budgetMs` of the
     // frame is spent (one at least); the rest wait for the next call. A mesh made from samples the
     // world no longer holds is thrown away and its page built again.

@@ -289,6 +289,21 @@ TEST_F(PageBuilds, PagesDroppedOrShutDownWhileTheirBuildsRunLeaveNothing)
     EXPECT_EQ(countMaterials("Mat"), 0u);
     EXPECT_EQ(countTextures("AlphaBlendTexture"), 0u);
 
+    // The builder stopped with builds queued (as the editor ends): the pages keep their stand-ins
+    // and a cast still meets the exact ground.
+    ground->dodajStrone(Ogre::Vector3(100, 0, 350));
+    ASSERT_GT(ground->pagesWaiting(), 0u);
+    ground->stopBuilds();
+    EXPECT_FALSE(ground->backgroundBuilds());
+    Ogre::Vector3 hit(507, 0, 313);
+    ASSERT_TRUE(Ogre::WalkProbe(nullptr, Ogre::Player::MAX_HITS).putOnGround(hit));
+    EXPECT_NEAR(hit.y, exactHeight(hit.x, hit.z), 0.05f);
+    ground->dodajStrone(Ogre::Vector3(3100, 0, 350));
+    EXPECT_EQ(ground->pagesWaiting(), 0u) << "without the builder every page is built in the call";
+    ground->setBackgroundBuilds(true);
+    ground->removeAllPlanes();
+    ground->last_x = ground->last_y = 1;
+
     // Back, and the page manager goes at once with its builds queued: the thread is joined.
     ground->dodajStrone(Ogre::Vector3(100, 0, 350));
     ASSERT_GT(ground->pagesWaiting(), 0u);
