@@ -54,11 +54,17 @@ public:
     float sample(int column, int row) const { return samples.at(column, row); }
     // Whether grid vertex i lies on the map (by its place: a coarse grid's vertices lie between samples).
     bool onMap(int i) const;
-    // A vertex beyond the map's edge lies on the edge, at the height of the nearest sample.
+    // A vertex beyond the map's edge lies on the edge, at the height of the nearest sample: its
+    // triangles there have no area, so the page ends where the map does.
     void foldOntoMap(float* pos, int column, int row) const;
-    // The heightmap's normal at a sample by central differences (one-sided at the map's edges).
+    // The heightmap's normal at a sample: central differences over its neighbours (one-sided at
+    // the map's edges), so pages on both sides of a border give their shared vertices the same
+    // normal. Columns follow +x, rows +z.
     Ogre::Vector3 normalAt(int column, int row) const;
-    // How far the skirt on `border` (skirt order) hangs below it (see Strona::skirtDepth).
+    // How far the skirt on `border` (skirt order) hangs below it: 0 on a border to a page of the
+    // same grid; on a border to another grid, down to the lowest point of the slit between the
+    // two grids' lines along it (where this page's line is the higher; the neighbour's skirt
+    // closes the rest), and a margin further.
     float skirtDepth(int border) const;
     // The bounds of the grid's heights: every grid vertex and, on a grid that skips samples,
     // every sample of the page's square; 0..2 for flat ground at 0.
