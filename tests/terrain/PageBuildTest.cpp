@@ -137,42 +137,57 @@ protected:
 
 TEST_F(PageBuilds, AFlightNeverLeavesAHoleAndEndsWithTheExactPagesOfTheSynchronousBuild)
 {
-    // Across the map at 150 units a frame (the fast camera at 20 frames a second), drawn.
-    Ogre::Vector3 at(-6000, 0, 350);
-    ground->dodajStrone(at);
-    int framesWithStandIns = 0;
-    for (int frame = 0; frame < 80; ++frame) {
-        at.x += 150;
+    // At 100 to 150 units a frame (the fast camera at 20 to 30 frames a second); pages at the map's
+    // edges reach past it and are built from the samples it has.
+    struct Flight {
+        const char* name;
+        Ogre::Vector3 from, step;
+    };
+    const Flight flights[] = {{"across the middle", {-6000, 0, 350}, {150, 0, 0}},
+                              {"along the low-z edge", {-3000, 0, -9900}, {150, 0, 0}},
+                              {"out over the high corner", {4000, 0, 4000}, {75, 0, 75}}};
+    for (const Flight& flight : flights) {
+        SCOPED_TRACE(flight.name);
+        ground->setBackgroundBuilds(true);
+        ground->removeAllPlanes();
+        ground->last_x = ground->last_y = 1000;
+        Ogre::Vector3 at = flight.from;
         ground->dodajStrone(at);
-        framesWithStandIns += ground->pagesWaiting() > 0;
-        const std::vector<Cell> missing = holes(at);
-        ASSERT_TRUE(missing.empty()) << "frame " << frame << ": no page at " << missing[0].first << ","
-                                     << missing[0].second;
-        renderFrames(1);
-    }
-    EXPECT_GT(framesWithStandIns, 0) << "the flight never showed a stand-in";
-    ASSERT_TRUE(settleByFrames(at));
+        int framesWithStandIns = 0;
+        for (int frame = 0; frame < 80; ++frame) {
+            at += flight.step;
+            ground->dodajStrone(at);
+            framesWithStandIns += ground->pagesWaiting() > 0;
+            const std::vector<Cell> missing = holes(at);
+            ASSERT_TRUE(missing.empty()) << "frame " << frame << ": no page at " << missing[0].first << ","
+                                         << missing[0].second;
+            if (frame % 4 == 0)
+                renderFrames(1);
+        }
+        EXPECT_GT(framesWithStandIns, 0) << "the flight never showed a stand-in";
+        ASSERT_TRUE(settleByFrames(at));
 
-    std::map<Cell, PageCopy> flown;
-    for (Strona* page : ground->lista)
-        flown.emplace(Cell(page->xLocalPos, page->yLocalPos), copyOf(page));
+        std::map<Cell, PageCopy> flown;
+        for (Strona* page : ground->lista)
+            flown.emplace(Cell(page->xLocalPos, page->yLocalPos), copyOf(page));
 
-    // The same disc built in the call, as without the builder.
-    ground->setBackgroundBuilds(false);
-    ground->removeAllPlanes();
-    ground->last_x = ground->last_y = 1000;
-    ground->dodajStrone(at);
-    ASSERT_FALSE(ground->lista.empty());
-    for (Strona* page : ground->lista) {
-        SCOPED_TRACE(page->ob->id);
-        const auto found = flown.find(Cell(page->xLocalPos, page->yLocalPos));
-        ASSERT_NE(found, flown.end());
-        const PageCopy built = copyOf(page);
-        EXPECT_EQ(found->second.level, built.level);
-        EXPECT_EQ(found->second.skirts, built.skirts);
-        EXPECT_TRUE(found->second.across == built.across);
-        EXPECT_TRUE(found->second.vertices == built.vertices);
-        EXPECT_EQ(found->second.bounds, built.bounds);
+        // The same disc built in the call, as without the builder.
+        ground->setBackgroundBuilds(false);
+        ground->removeAllPlanes();
+        ground->last_x = ground->last_y = 1000;
+        ground->dodajStrone(at);
+        ASSERT_FALSE(ground->lista.empty());
+        for (Strona* page : ground->lista) {
+            SCOPED_TRACE(page->ob->id);
+            const auto found = flown.find(Cell(page->xLocalPos, page->yLocalPos));
+            ASSERT_NE(found, flown.end());
+            const PageCopy built = copyOf(page);
+            EXPECT_EQ(found->second.level, built.level);
+            EXPECT_EQ(found->second.skirts, built.skirts);
+            EXPECT_TRUE(found->second.across == built.across);
+            EXPECT_TRUE(found->second.vertices == built.vertices);
+            EXPECT_EQ(found->second.bounds, built.bounds);
+        }
     }
 }
 
