@@ -106,6 +106,25 @@ int main()
     line("cell-border frame, paging CPU time", median(crossCpu), "ms", 16);
     line("cell-border frame, paging wall time", median(crossWall), "ms", 16);
 
+    // The same with the page builder's thread: stand-ins in the frame, exact meshes from the thread.
+    std::vector<double> builderCpu;
+    size_t waiting = 0;
+    for (int run = 0; run < 7; ++run) {
+        ground->setBackgroundBuilds(false);
+        ground->removeAllPlanes();
+        ground->last_x = ground->last_y = 1;
+        ground->dodajStrone(Ogre::Vector3(499, 0, 0));
+        ground->setBackgroundBuilds(true);
+        root->renderOneFrame();
+        builderCpu.push_back(threadCpuMs([&] { ground->dodajStrone(Ogre::Vector3(500, 0, 0)); }));
+        waiting = ground->pagesWaiting();
+        ground->finishBuilds();
+        root->renderOneFrame();
+    }
+    ground->setBackgroundBuilds(false);
+    std::printf("  with the page builder, %zu pages wait for their exact mesh after the crossing\n", waiting);
+    line("cell-border frame with the page builder, paging CPU time", median(builderCpu), "ms", 8);
+
     // Memory: the stores and the start disc, then 10,000 material rebuilds.
     ground->removeAllPlanes();
     ground->last_x = ground->last_y = 1;

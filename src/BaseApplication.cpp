@@ -63,6 +63,9 @@ BaseApplication::BaseApplication()
 
 BaseApplication::~BaseApplication()
 {
+    // The page builder's thread ends with the editor.
+    if (st)
+        st->stopBuilds();
     delete mBrush;
     delete mObjects;
     delete mViewport;
@@ -352,6 +355,8 @@ void BaseApplication::createGameMap()
     player->preparePlayerNode();
     player->setStartPosition(PLAYER_START);
     st->dodajStrone(player->getPlayerPosition());
+    // The start disc is built whole; from then on pages' meshes are worked out on the builder's thread.
+    st->setBackgroundBuilds(true);
     player->standOnGround();
     // The coarse ground beyond the pages, out to the view distance; its hole follows the pages.
     // Built under "Building the ground": a few milliseconds to a tenth of a second.

@@ -11,10 +11,13 @@
 
 namespace {
 
-// A listed page's entity as the box query sees it: in the scene and carrying the ground flag.
-Ogre::Entity* groundEntity(const Ogre::Stronicowanie& ground, int i, int j)
+// A listed page's entity as the box query sees it: in the scene and carrying the ground flag;
+// a page still showing a stand-in gets its exact mesh first.
+Ogre::Entity* groundEntity(Ogre::Stronicowanie& ground, int i, int j)
 {
-    const Strona* page = ground.pageAt(i, j);
+    Strona* page = ground.pageAt(i, j);
+    if (page && page->waiting)
+        ground.settle(page);
     if (!page || !page->p0 || !page->p0->isInScene() || !(page->p0->getQueryFlags() & Ogre::Flags::GROUND_OBJ))
         return nullptr;
     return page->p0;
@@ -22,7 +25,9 @@ Ogre::Entity* groundEntity(const Ogre::Stronicowanie& ground, int i, int j)
 
 } // namespace
 
-GroundCast::Outcome GroundCast::cast(const Ogre::Stronicowanie& ground, const Ogre::Ray& ray, unsigned maxHits,
+void GroundCast::settle(Ogre::Stronicowanie& ground, const Ogre::Ray& ray) { ground.settleAlong(ray); }
+
+GroundCast::Outcome GroundCast::cast(Ogre::Stronicowanie& ground, const Ogre::Ray& ray, unsigned maxHits,
                                      Ogre::Real& distance, Ogre::Entity*& entity)
 {
     // The pages' cells are world squares only while their parent node stays where the editor

@@ -18,7 +18,13 @@ class GroundCast {
 public:
     enum Outcome { HIT, MISS, UNDECIDED };
 
-    // On HIT, distance is the hit's distance along the ray and entity the page it lies on.
-    static Outcome cast(const Ogre::Stronicowanie& ground, const Ogre::Ray& ray, unsigned maxHits,
+    // Before a cast of the engine's box query that may meet the ground: every page over which
+    // the ray passes and that still shows a stand-in gets its exact mesh first.
+    static void settle(Ogre::Stronicowanie& ground, const Ogre::Ray& ray);
+    // On HIT, distance is the hit's distance along the ray and entity the page it lies on. A
+    // page that shows a stand-in gets its exact mesh when the cast comes to it, so the cast
+    // meets the exact ground; pages beyond the hit are left waiting. After UNDECIDED, settle()
+    // before the box query.
+    static Outcome cast(Ogre::Stronicowanie& ground, const Ogre::Ray& ray, unsigned maxHits,
                         Ogre::Real& distance, Ogre::Entity*& entity);
 };

@@ -248,7 +248,7 @@ int Strona::add(int x, int y)
         // The edge list and shadow-volume copy only on the coarse grid: pages never cast shadows,
         // and on the finer grids they would cost several times the mesh itself in memory and
         // milliseconds to build (a rebuilt grid goes without them too, see setLevel).
-        if (level == COARSE) {
+        if (level == COARSE && edgeList) {
             Ogre::MeshPtr mesh = p0->getMesh();
             mesh->setAutoBuildEdgeLists(true);
             mesh->buildEdgeList();
@@ -300,6 +300,15 @@ bool Strona::setLevel(Level newLevel, const Borders& neighbours)
     if (!p0 || !cn0 || !pMesh)
         return false;
 
+    replaceMesh();
+    // Heights and bounds once the entity hangs on the node, so that the node's world box
+    // (what ray queries test) holds the new entity before the next frame updates the scene.
+    refresh();
+    return true;
+}
+
+void Strona::replaceMesh()
+{
     try {
         const Ogre::String& id = ob->id;
         sceneManager()->destroyEntity(p0);
@@ -317,13 +326,64 @@ bool Strona::setLevel(Level newLevel, const Borders& neighbours)
         cn0->attachObject(p0);
         // Pages never cast shadows, so the rebuilt mesh goes without the edge list and shadow
         // volume copy that `add` prepares (building them for a full grid costs milliseconds).
-        // Heights and bounds once the entity hangs on the node, so that the node's world box
-        // (what ray queries test) holds the new entity before the next frame updates the scene.
-        refresh();
     } catch (Ogre::Exception& e) {
         logException("Exception: Add/refresh", e);
     }
-    return true;
+}
+
+void Strona::takeMesh(const PageShape::Layout& layout, const PageShape::Mesh& shape)
+{
+    if (!p0 || !cn0 || !pMesh || !ob)
+        return;
+    const bool rebuild = !shapeLayout().sameMesh(layout);
+    level = layout.level;
+    skirts = layout.skirts;
+    across = layout.across;
+    if (rebuild)
+        replaceMesh();
+    if (!p0)
+        return;
+    try {
+        Ogre::MeshPtr mesh = p0->getMesh();
+        Ogre::SubMesh* sub = mesh->getSubMesh(mesh->getNumSubMeshes() - 1);
+        Ogre::VertexData* vertexData = sub->useSharedVertices ? mesh->sharedVertexData : sub->vertexData;
+        if (vertexData->vertexCount != shape.heights.size())
+            return refresh();
+        const Ogre::VertexElement* posElem = vertexData->vertexDeclaration->findElementBySemantic(Ogre::VES_POSITION);
+        const Ogre::VertexElement* normalElem = vertexData->vertexDeclaration->findElementBySemantic(Ogre::VES_NORMAL);
+        Ogre::HardwareVertexBufferSharedPtr vbuf = vertexData->vertexBufferBinding->getBuffer(posElem->getSource());
+        if (normalElem && normalElem->getSource() != posElem->getSource())
+            return refresh();
+        const size_t stride = vbuf->getVertexSize();
+        auto* vertices = static_cast<unsigned char*>(vbuf->lock(Ogre::HardwareBuffer::HBL_NORMAL));
+        for (size_t v = 0; v < shape.heights.size(); ++v) {
+            float* pos;
+            posElem->baseVertexPointerToElement(vertices + v * stride, &pos);
+            pos[1] = shape.heights[v];
+            if (normalElem) {
+                float* normal;
+                normalElem->baseVertexPointerToElement(vertices + v * stride, &normal);
+                normal[0] = shape.normals[3 * v];
+                normal[1] = shape.normals[3 * v + 1];
+                normal[2] = shape.normals[3 * v + 2];
+            }
+        }
+        for (const PageShape::Mesh::Fold& fold : shape.folds) {
+            float* pos;
+            posElem->baseVertexPointerToElement(vertices + fold.vertex * stride, &pos);
+            pos[0] = fold.x;
+            pos[2] = fold.z;
+        }
+        vbuf->unlock();
+        skirtLow = shape.skirtLow;
+        const Ogre::Real half = static_cast<Ogre::Real>(ramiePixel / 2);
+        mesh->_setBounds(Ogre::AxisAlignedBox(-half, shape.minHeight, -half, half, shape.maxHeight, half), true);
+        cn0->needUpdate(false);
+        cn0->showBoundingBox(showBox);
+        cn0->_updateBounds();
+    } catch (Ogre::Exception& e) {
+        logException("Exception: Add strona main-loop", e);
+    }
 }
 
 void Strona::refresh() { rewrite(nullptr); }
@@ -378,44 +438,14 @@ void Strona::rewrite(const World::Rect* samples)
         const int half = ramiePixel / 2;
         const int columns = terrain->getWidth();
         const int rows = terrain->getHeight();
-        const short* heights = terrain->getTerrainDataPtr();
-        const float unit = static_cast<float>(ramiePixel) / static_cast<float>(ramie);
-        // Heights clamped to the map, for the differences at its edges.
-        auto sample = [&](int column, int row) {
-            column = std::min(std::max(column, 0), columns - 1);
-            row = std::min(std::max(row, 0), rows - 1);
-            return static_cast<float>(heights[column + static_cast<long>(row) * columns]);
-        };
-        // Whether grid vertex i lies on the map (by its place: a coarse grid's vertices lie between samples).
-        auto onMap = [&](int i) {
-            const float x = static_cast<float>(ob->posX) + lineOffset(level, n - 1 - i % n);
-            const float z = static_cast<float>(ob->posY) + lineOffset(level, i / n);
-            return x >= 0 && z >= 0 && x <= static_cast<float>(columns - 1) && z <= static_cast<float>(rows - 1);
-        };
-        // A vertex beyond the map's edge lies on the edge, at the height of the nearest sample: its
-        // triangles there have no area, so the page ends where the map does.
-        auto foldOntoMap = [&](float* pos, int column, int row) {
-            const int c = std::min(std::max(column, 0), columns - 1), r = std::min(std::max(row, 0), rows - 1);
-            pos[0] = static_cast<float>(c - ob->posX) * unit - static_cast<float>(half);
-            pos[2] = static_cast<float>(r - ob->posY) * unit - static_cast<float>(half);
-            pos[1] = sample(c, r);
-        };
-        // Normal of the heightmap at a sample: central differences over its neighbours (one-sided
-        // at the map's edges), so pages on both sides of a border give their shared vertices the
-        // same normal. Columns follow +x, rows +z.
-        auto normalAt = [&](int column, int row) {
-            column = std::min(std::max(column, 0), columns - 1);
-            row = std::min(std::max(row, 0), rows - 1);
-            const int cl = std::max(column - 1, 0), ch = std::min(column + 1, columns - 1);
-            const int rl = std::max(row - 1, 0), rh = std::min(row + 1, rows - 1);
-            const float dx = ch > cl ? (sample(ch, row) - sample(cl, row)) / ((ch - cl) * unit) : 0.0f;
-            const float dz = rh > rl ? (sample(column, rh) - sample(column, rl)) / ((rh - rl) * unit) : 0.0f;
-            return Ogre::Vector3(-dx, 1.0f, -dz).normalisedCopy();
-        };
-        // Vertex i of the grid carries the sample of line n - 1 - i % n along x (columns count
-        // towards -x from the page's high-x edge) and line i / n along z.
-        auto columnOf = [&](int i) { return ob->posX + lineSample(level, n - 1 - i % n); };
-        auto rowOf = [&](int i) { return ob->posY + lineSample(level, i / n); };
+        const PageSamples live = PageSamples::live(terrain->getTerrainDataPtr(), columns, rows);
+        const PageShape shape(shapeLayout(), live);
+        auto sample = [&](int column, int row) { return shape.sample(column, row); };
+        auto onMap = [&](int i) { return shape.onMap(i); };
+        auto foldOntoMap = [&](float* pos, int column, int row) { shape.foldOntoMap(pos, column, row); };
+        auto normalAt = [&](int column, int row) { return shape.normalAt(column, row); };
+        auto columnOf = [&](int i) { return shape.columnOf(i); };
+        auto rowOf = [&](int i) { return shape.rowOf(i); };
         auto writeNormal = [&](unsigned char* vertex, const Ogre::Vector3& nv) {
             float* normal;
             normalElem->baseVertexPointerToElement(vertex, &normal);
@@ -462,22 +492,7 @@ void Strona::rewrite(const World::Rect* samples)
         // page's square, so the box holds the ground at any grid.
         float maxHei = 0;
         float minHei = 0;
-        for (size_t i = 0; i < gridCount; ++i) {
-            const float h = sample(columnOf(int(i)), rowOf(int(i)));
-            maxHei = std::max(maxHei, h);
-            minHei = std::min(minHei, h);
-        }
-        if (sampleStep() > 1) {
-            for (int row = std::max(ob->posY, 0); row <= ob->posY + ramie && row < rows; ++row) {
-                for (int column = std::max(ob->posX, 0); column <= ob->posX + ramie && column < columns; ++column) {
-                    const float h = static_cast<float>(heights[column + static_cast<long>(row) * columns]);
-                    maxHei = std::max(maxHei, h);
-                    minHei = std::min(minHei, h);
-                }
-            }
-        }
-        if (maxHei == 0 && minHei == 0)
-            maxHei = 2;
+        shape.gridBounds(minHei, maxHei);
 
         // Skirt vertex k hangs below border k / n from its grid vertex; a border's depth follows
         // its whole line, so the skirts are rewritten when the change reaches a border.
@@ -486,7 +501,7 @@ void Strona::rewrite(const World::Rect* samples)
             if (border) {
                 float depth[4];
                 for (int e = 0; e < 4; ++e)
-                    depth[e] = skirtDepth(e);
+                    depth[e] = shape.skirtDepth(e);
                 const size_t skirtCount = vertexData->vertexCount - gridCount;
                 auto* positions = static_cast<unsigned char*>(vbuf->lock(gridCount * posStride, skirtCount * posStride,
                                                                          Ogre::HardwareBuffer::HBL_NORMAL));
@@ -529,42 +544,17 @@ void Strona::rewrite(const World::Rect* samples)
     }
 }
 
-float Strona::heightAt(int column, int row)
+PageShape::Layout Strona::shapeLayout() const
 {
-    const int columns = terrain->getWidth(), rows = terrain->getHeight();
-    column = std::min(std::max(column, 0), columns - 1);
-    row = std::min(std::max(row, 0), rows - 1);
-    return static_cast<float>(terrain->getTerrainDataPtr()[column + static_cast<long>(row) * columns]);
-}
-
-float Strona::skirtDepth(int border)
-{
-    if (across[border] == level)
-        return 0;
-    // The border's line of samples: rows run along +x, columns along +z.
-    const int startColumn = border == 2 ? ob->posX + ramie : ob->posX;
-    const int startRow = border == 1 ? ob->posY + ramie : ob->posY;
-    const int dc = border < 2 ? 1 : 0, dr = border < 2 ? 0 : 1;
-    // Height of `grid`'s line along the border, `t` samples from its low end.
-    auto line = [&](Level grid, Ogre::Real t) {
-        const int segments = gridSegments(grid);
-        const int k = std::min(static_cast<int>(t * segments / ramie), segments - 1);
-        const Ogre::Real t0 = lineOffset(grid, k), t1 = lineOffset(grid, k + 1);
-        const int s0 = lineSample(grid, k), s1 = lineSample(grid, k + 1);
-        const float h0 = heightAt(startColumn + s0 * dc, startRow + s0 * dr);
-        const float h1 = heightAt(startColumn + s1 * dc, startRow + s1 * dr);
-        return h0 + (h1 - h0) * (t - t0) / (t1 - t0);
-    };
-    // Both lines are straight between their vertices, so the slit is deepest at a vertex of one.
-    float slit = 0;
-    for (const Level grid : {level, across[border]})
-        for (int k = 0; k <= gridSegments(grid); ++k) {
-            const Ogre::Real t = lineOffset(grid, k);
-            slit = std::max(slit, line(level, t) - line(across[border], t));
-        }
-    // A margin below the slit also covers the rounding cracks where the two lines touch.
-    const float margin = 5.0f;
-    return slit + margin;
+    PageShape::Layout layout;
+    layout.posX = ob->posX;
+    layout.posY = ob->posY;
+    layout.ramie = ramie;
+    layout.ramiePixel = ramiePixel;
+    layout.level = level;
+    layout.across = across;
+    layout.skirts = skirts;
+    return layout;
 }
 
 void Strona::refreshMaterial()

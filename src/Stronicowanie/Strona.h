@@ -2,6 +2,7 @@
 
 #include "LayersTextures.h"
 #include "MyPlane.h"
+#include "PageShape.h"
 #include "StronaData.h"
 #include "Terrain.h"
 #include "World.h"
@@ -59,6 +60,13 @@ public:
     // names, with its material and heights, and returns true; a change of neighbours alone
     // only sets the skirts' depths.
     bool setLevel(Level level, const Borders& neighbours);
+    // The layout of the mesh the page has now (its sample, grid, neighbours' grids and skirts).
+    PageShape::Layout shapeLayout() const;
+    // Takes the heights of a whole mesh worked out elsewhere (by the page builder) for `layout`:
+    // a page whose grid or skirts differ from it gets a new mesh and entity under the same names
+    // first, as setLevel gives it; then every vertex's height and normal and the bounds are
+    // written, exactly as refresh() writes them.
+    void takeMesh(const PageShape::Layout& layout, const PageShape::Mesh& mesh);
     // Builds the page's material, or tears it down and builds it anew.
     void refreshMaterial();
     // After a paint stroke, an undo or a redo: when the page's square of the layer map is not what
@@ -89,6 +97,16 @@ public:
     // three layers).
     const World* world = nullptr;
     const GroundTextures* groundTextures = nullptr;
+    // Whether `add` gives a coarse page the edge list and shadow-volume copy (stencil shadows'
+    // data: pages cast no shadows and the editor's shadows are texture shadows). The page manager
+    // leaves them out with builds in the background, where they were most of a new page's cost
+    // in the frame.
+    bool edgeList = true;
+    // While the page shows a stand-in (a coarse mesh or its previous grid), the layout its exact
+    // mesh is being built for and the number of that build; the page manager keeps them.
+    bool waiting = false;
+    PageShape::Layout wanted;
+    unsigned long ticket = 0;
     // Puts `fog` into the material's two passes.
     void applyFog();
 
@@ -96,13 +114,9 @@ private:
     bool insideHeightmap();
     // Creates the entity on the page's mesh, or takes the one of that name left in the scene.
     void createEntity();
-    // The heightmap sample at (column, row), clamped to the map.
-    float heightAt(int column, int row);
-    // How far the skirt on `border` (skirt order) hangs below it: 0 on a border to a page of the
-    // same grid; on a border to another grid, down to the lowest point of the slit between the
-    // two grids' lines along it (the part where this page's line is the higher; the neighbour's
-    // skirt closes the rest), and a margin further.
-    float skirtDepth(int border);
+    // Replaces the mesh and entity by new ones of the current grid and skirts, keeping the
+    // material and the node.
+    void replaceMesh();
 
     // Rewrites the grid vertices whose samples lie in `samples` (all of them when null).
     void rewrite(const World::Rect* samples);

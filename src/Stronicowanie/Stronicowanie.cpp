@@ -1,5 +1,6 @@
 #include "Stronicowanie.h"
 
+#include "CellWalk.h"
 #include "DataConnectSing.h"
 #include "DataConnector.h"
 #include "Flags.h"
@@ -13,6 +14,7 @@
 #include <OgreSceneNode.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -36,6 +38,8 @@ Stronicowanie::~Stronicowanie()
     DataConnector* shared = DataConnectSing::getSingleton()->getDataConnector();
     if (shared->ground == this)
         shared->ground = nullptr;
+    // The builder's thread is joined before the pages go; what it still held is dropped.
+    builder.reset();
     removeAllPlanes();
     world->removeListener(this);
 }
@@ -72,9 +76,10 @@ void Stronicowanie::worldChanged(const ::World::Rect& samples, ::World::Data wha
             if (samples.x1 + ring < c0 || samples.x0 - ring > c0 + planeElements || samples.y1 + ring < r0 ||
                 samples.y0 - ring > r0 + planeElements)
                 continue;
-            if (what == ::World::HEIGHTS)
+            if (what == ::World::HEIGHTS) {
                 page->refresh(samples);
-            else
+                rebuildIfWaiting(page);
+            } else
                 page->refreshWeights();
         }
     } catch (Exception& e) {
@@ -84,6 +89,8 @@ void Stronicowanie::worldChanged(const ::World::Rect& samples, ::World::Data wha
 
 bool Stronicowanie::dodajStrone(Vector3 pos)
 {
+    if (builder)
+        takeFinishedPages(takeBudgetMs);
     const std::pair<int, int> cell = getPlaneXY(static_cast<int>(pos.x), static_cast<int>(pos.z));
     if (cell.first == last_x && cell.second == last_y)
         return true;
@@ -93,6 +100,8 @@ bool Stronicowanie::dodajStrone(Vector3 pos)
     try {
         relevelPages();
         textures->prepare(world->groundLayers());
+        const bool standIns = builder != nullptr;
+        const MyPlane::Borders coarse{{MyPlane::COARSE, MyPlane::COARSE, MyPlane::COARSE, MyPlane::COARSE}};
         for (int i = cell.first - radius; i <= cell.first + radius; ++i) {
             for (int j = cell.second - radius; j <= cell.second + radius; ++j) {
                 if (findPlaneOnList(i, j) || getDistanceToPlayerPos(i, j) >= radius)
@@ -102,10 +111,19 @@ bool Stronicowanie::dodajStrone(Vector3 pos)
                 page->setFog(fog);
                 page->setGround(world, textures.get());
                 page->setPlainSize(planeWeight, planeElements);
-                page->setLevel(levelFor(i, j), neighbourLevels(i, j));
+                // A stand-in is the cheap coarse grid; the page's own grid follows from the builder.
+                page->edgeList = !standIns;
+                if (standIns)
+                    page->setLevel(MyPlane::COARSE, coarse);
+                else
+                    page->setLevel(levelFor(i, j), neighbourLevels(i, j));
                 // Pages that cannot be built are dropped and tried again on a later cell change.
-                if (page->add(i, j) >= 0)
-                    listPage(page.release());
+                if (page->add(i, j) < 0)
+                    continue;
+                Strona* listed = page.release();
+                listPage(listed);
+                if (standIns)
+                    reshape(listed, wantedLayout(listed));
             }
         }
         removeOldPlanes();
@@ -115,6 +133,185 @@ bool Stronicowanie::dodajStrone(Vector3 pos)
     if (onPagesChanged)
         onPagesChanged();
     return true;
+}
+
+void Stronicowanie::setBackgroundBuilds(bool on)
+{
+    if (on && !builder) {
+        builder.reset(new PageBuilder());
+    } else if (!on && builder) {
+        finishBuilds();
+        builder.reset();
+        arrived.clear();
+    }
+}
+
+void Stronicowanie::stopBuilds()
+{
+    builder.reset();
+    arrived.clear();
+}
+
+void Stronicowanie::finishBuilds()
+{
+    // A mesh made from samples changed since is built again: the next round takes it.
+    for (int round = 0; builder && waitingCount > 0 && round < 4; ++round) {
+        builder->wait();
+        takeFinishedPages(std::numeric_limits<double>::infinity());
+    }
+    if (waitingCount > 0) {
+        std::vector<Strona*> left;
+        for (Strona* page : lista)
+            if (page->waiting)
+                left.push_back(page);
+        for (Strona* page : left)
+            settle(page);
+    }
+}
+
+void Stronicowanie::takeFinishedPages(double budgetMs)
+{
+    if (!builder)
+        return;
+    std::vector<PageBuilder::Result> more = builder->finished();
+    for (PageBuilder::Result& result : more)
+        arrived.push_back(std::move(result));
+    if (arrived.empty())
+        return;
+    const auto start = std::chrono::steady_clock::now();
+    size_t used = 0;
+    while (used < arrived.size()) {
+        if (used > 0 && std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >= budgetMs)
+            break;
+        const PageBuilder::Result& result = arrived[used++];
+        const auto found = pagesByCell.find(result.key);
+        Strona* page = found == pagesByCell.end() ? nullptr : found->second;
+        // A page dropped or built again since has no use for it.
+        if (!page || !page->waiting || page->ticket != result.ticket)
+            continue;
+        try {
+            ::Terrain* t = world->terrain();
+            if (!result.samples.sameAs(t->getTerrainDataPtr(), t->getWidth(), t->getHeight())) {
+                buildLater(page, page->wanted);
+                continue;
+            }
+            page->takeMesh(result.layout, result.mesh);
+        } catch (Exception& e) {
+            LogManager::getSingleton().logMessage(e.getFullDescription());
+        }
+        if (page->waiting && page->ticket == result.ticket) {
+            page->waiting = false;
+            --waitingCount;
+        }
+    }
+    arrived.erase(arrived.begin(), arrived.begin() + static_cast<std::ptrdiff_t>(used));
+}
+
+void Stronicowanie::settleAlong(const Ray& ray)
+{
+    if (waitingCount == 0)
+        return;
+    std::vector<Strona*> reached;
+    const SceneNode* parent = bigPlain;
+    int iLo, iHi, jLo, jHi;
+    if (!parent || parent->_getDerivedPosition() != Vector3::ZERO || parent->_getDerivedOrientation() != Quaternion::IDENTITY ||
+        parent->_getDerivedScale() != Vector3::UNIT_SCALE) {
+        for (Strona* page : lista)
+            if (page->waiting)
+                reached.push_back(page);
+    } else if (listedCells(iLo, iHi, jLo, jHi)) {
+        // Page (i, j) covers x from i to i + 1 page sizes and z from j to j + 1.
+        const double size = planeWeight;
+        const Vector3& o = ray.getOrigin();
+        const Vector3& d = ray.getDirection();
+        const double u0 = o.x / size, du = d.x / size, v0 = o.z / size, dv = d.z / size;
+        double t0 = 0, t1 = std::numeric_limits<double>::max();
+        if (CellWalk::span(u0, du, iLo - 1.0, iHi + 2.0, t0, t1) && CellWalk::span(v0, dv, jLo - 1.0, jHi + 2.0, t0, t1)) {
+            const double limit = t1;
+            CellWalk::walk(u0, du, v0, dv, t0, t1, 0.05, iLo, iHi, jLo, jHi, limit, [&](int i, int j, double, double) {
+                Strona* page = pageAt(i, j);
+                if (page && page->waiting)
+                    reached.push_back(page);
+            });
+        }
+    }
+    for (Strona* page : reached)
+        settle(page);
+}
+
+void Stronicowanie::settle(Strona* page)
+{
+    if (!page || !page->waiting)
+        return;
+    try {
+        ::Terrain* t = world->terrain();
+        const PageSamples live = PageSamples::live(t->getTerrainDataPtr(), t->getWidth(), t->getHeight());
+        page->takeMesh(page->wanted, PageShape(page->wanted, live).build());
+    } catch (Exception& e) {
+        LogManager::getSingleton().logMessage(e.getFullDescription());
+    }
+    stopWaiting(page);
+}
+
+PageShape::Layout Stronicowanie::wantedLayout(Strona* page)
+{
+    PageShape::Layout layout = page->shapeLayout();
+    layout.level = levelFor(page->xLocalPos, page->yLocalPos);
+    layout.across = neighbourLevels(page->xLocalPos, page->yLocalPos);
+    layout.skirts = std::any_of(layout.across.begin(), layout.across.end(), [&](MyPlane::Level l) { return l != layout.level; });
+    return layout;
+}
+
+void Stronicowanie::reshape(Strona* page, const PageShape::Layout& wanted)
+{
+    if (!builder) {
+        stopWaiting(page);
+        page->setLevel(wanted.level, wanted.across);
+        return;
+    }
+    if (page->waiting && page->wanted == wanted)
+        return;
+    // The mesh a page has is kept exact by every refresh: when it has the layout, it is the page.
+    if (page->shapeLayout() == wanted) {
+        stopWaiting(page);
+        return;
+    }
+    buildLater(page, wanted);
+}
+
+void Stronicowanie::buildLater(Strona* page, const PageShape::Layout& wanted)
+{
+    if (!builder || !page->ob)
+        return;
+    if (page->waiting)
+        builder->drop(page->ticket);
+    else
+        ++waitingCount;
+    page->waiting = true;
+    page->wanted = wanted;
+    page->ticket = ++lastTicket;
+    // The page's square and the ring of samples its border normals read.
+    ::Terrain* t = world->terrain();
+    const int c0 = page->ob->posX, r0 = page->ob->posY, side = page->ramie;
+    builder->submit(PageBuilder::Job{cellKey(page->xLocalPos, page->yLocalPos), page->ticket, wanted,
+                                     PageSamples::copy(t->getTerrainDataPtr(), t->getWidth(), t->getHeight(), c0 - 1,
+                                                       r0 - 1, c0 + side + 1, r0 + side + 1)});
+}
+
+void Stronicowanie::stopWaiting(Strona* page)
+{
+    if (!page->waiting)
+        return;
+    if (builder)
+        builder->drop(page->ticket);
+    page->waiting = false;
+    --waitingCount;
+}
+
+void Stronicowanie::rebuildIfWaiting(Strona* page)
+{
+    if (builder && page->waiting)
+        buildLater(page, page->wanted);
 }
 
 std::pair<int, int> Stronicowanie::getPlaneXY(int x, int z)
@@ -193,6 +390,7 @@ void Stronicowanie::removeOldPlanes()
         if (getDistanceToPlayerPos((*it)->xLocalPos, (*it)->yLocalPos) > 2 * radius) {
             pagesByCell.erase(cellKey((*it)->xLocalPos, (*it)->yLocalPos));
             cellsChanged = true;
+            stopWaiting(*it);
             delete *it;
             it = lista.erase(it);
         } else {
@@ -203,8 +401,11 @@ void Stronicowanie::removeOldPlanes()
 
 void Stronicowanie::removeAllPlanes()
 {
-    for (Strona* page : lista)
+    for (Strona* page : lista) {
+        stopWaiting(page);
         delete page;
+    }
+    arrived.clear();
     lista.clear();
     pagesByCell.clear();
     cellsChanged = false;
@@ -212,8 +413,10 @@ void Stronicowanie::removeAllPlanes()
 
 void Stronicowanie::refreshAllPlanes()
 {
-    for (Strona* page : lista)
+    for (Strona* page : lista) {
         page->refresh();
+        rebuildIfWaiting(page);
+    }
 }
 
 void Stronicowanie::setAllBoundinBoxes(bool show)
@@ -255,8 +458,19 @@ MyPlane::Borders Stronicowanie::neighbourLevels(int i, int j)
 
 void Stronicowanie::relevelPages()
 {
+    if (!builder) {
+        for (Strona* page : lista)
+            reshape(page, wantedLayout(page));
+        return;
+    }
+    // The builder takes the pages nearest the viewer first: they fill most of the view.
+    std::vector<std::pair<Real, Strona*>> byDistance;
     for (Strona* page : lista)
-        page->setLevel(levelFor(page->xLocalPos, page->yLocalPos), neighbourLevels(page->xLocalPos, page->yLocalPos));
+        byDistance.push_back({getDistanceToPlayerPos(page->xLocalPos, page->yLocalPos), page});
+    std::stable_sort(byDistance.begin(), byDistance.end(),
+                     [](const std::pair<Real, Strona*>& a, const std::pair<Real, Strona*>& b) { return a.first < b.first; });
+    for (const auto& entry : byDistance)
+        reshape(entry.second, wantedLayout(entry.second));
 }
 
 void Stronicowanie::setSelectedLayer(int layer) { layerId = layer; }
@@ -370,9 +584,10 @@ void Stronicowanie::refreshBlock(int i0, int i1, int j0, int j1, bool heights)
                 Strona* page = getPlaneFromList(i, j);
                 if (!page)
                     continue;
-                if (heights)
+                if (heights) {
                     page->refresh();
-                else
+                    rebuildIfWaiting(page);
+                } else
                     page->refreshWeights();
             }
         }

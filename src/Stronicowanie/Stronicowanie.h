@@ -2,11 +2,13 @@
 
 #include "LayersTextures.h"
 #include "MyRaycast.h"
+#include "PageBuilder.h"
 #include "Strona.h"
 #include "Terrain.h"
 #include "World.h"
 
 #include <OgreColourValue.h>
+#include <OgreRay.h>
 #include <OgrePrerequisites.h>
 #include <OgreVector.h>
 
@@ -23,7 +25,9 @@ namespace Ogre {
 
 // The page manager: keeps the terrain pages around the viewer alive (built when closer than
 // `radius` cells, destroyed when farther than 2 x `radius`) from the world's heightmap and layer
-// map, and rebuilds the pages over every change the world reports.
+// map, and rebuilds the pages over every change the world reports. With background builds on,
+// pages' meshes are worked out on the page builder's thread while stand-ins are drawn, and every
+// ray cast that comes to a stand-in gives its page the exact mesh first.
 class Stronicowanie : public MyRaycast, public World::Listener {
 public:
     // FULL draws the pages near the viewer on every heightmap sample and coarser further away
@@ -51,8 +55,37 @@ public:
     // ring of samples around whose normals change), their blend weights for layers.
     void worldChanged(const ::World::Rect& samples, ::World::Data what) override;
 
-    // Builds and destroys pages when `pos` has entered another cell; always true.
+    // Builds and destroys pages when `pos` has entered another cell; always true. With builds in
+    // the background it first takes the pages the builder finished (within takeBudgetMs), and a
+    // page it adds or whose grid changes keeps a stand-in until its exact mesh comes: a new page
+    // is built at once on the coarse grid without skirts (its exact mesh when that is its grid),
+    // a page changing grid keeps the mesh it has.
     bool dodajStrone(Vector3 pos);
+
+    // Whether pages' meshes are worked out on the page builder's thread (off: in the call that
+    // needs them, as before). Turning it off first finishes the builds under way.
+    void setBackgroundBuilds(bool on);
+    bool backgroundBuilds() const { return builder != nullptr; }
+    // Waits for every build asked for and gives the pages their exact meshes.
+    void finishBuilds();
+    // Ends the builder's thread at once (the build under way finishes, the others are dropped)
+    // and goes on without it; waiting pages keep their stand-ins until a cast or a change of
+    // grid needs them. For the program's end, when the engine may be going.
+    void stopBuilds();
+    // Gives the pages the meshes the builder has finished, oldest first, until `budgetMs` of the
+    // frame is spent (one at least); the rest wait for the next call. A mesh made from samples the
+    // world no longer holds is thrown away and its page built again.
+    void takeFinishedPages(double budgetMs);
+    // Pages that show a stand-in, waiting for their exact mesh.
+    size_t pagesWaiting() const { return waitingCount; }
+    // Gives every waiting page whose cell the ray passes over its exact mesh at once, so that a
+    // cast meets the exact ground and never a stand-in (all waiting pages when the pages' node
+    // is moved).
+    void settleAlong(const Ray& ray);
+    // Gives a waiting page its exact mesh at once, from the live world.
+    void settle(Strona* page);
+    // How long dodajStrone may spend on finished pages in one call.
+    double takeBudgetMs = 2.0;
     // Grid cell of whole world coordinates: x / planeWeight and z / planeWeight rounded to the
     // nearest whole number, halves away from zero.
     std::pair<int, int> getPlaneXY(int x, int z);
@@ -80,7 +113,8 @@ public:
     // The grids levelFor gives the pages across the borders of page (i, j), in MyPlane's skirt
     // order (low z, high z, high x, low x): where one differs, the page needs skirts.
     MyPlane::Borders neighbourLevels(int i, int j);
-    // Gives every listed page the grid levelFor chooses and its neighbours' grids.
+    // Gives every listed page the grid levelFor chooses and its neighbours' grids (with background
+    // builds: asks the builder for them, the pages nearest the viewer first).
     void relevelPages();
 
     // 0 heights, 1..8 the ground layer the brush paints.
@@ -156,6 +190,22 @@ private:
 
     std::unique_ptr<::World> ownWorld;
     ::World* world;
+
+    // The layout page (i, j) is to get at the viewer's cell.
+    PageShape::Layout wantedLayout(Strona* page);
+    // Gives `page` the layout `wanted`: at once without builds in the background; else a build
+    // with a copy of the page's samples (the ring around them included) replacing any build the
+    // page waited for, or none when the page's mesh already has it.
+    void reshape(Strona* page, const PageShape::Layout& wanted);
+    void buildLater(Strona* page, const PageShape::Layout& wanted);
+    void stopWaiting(Strona* page);
+    // Rebuilds a page that waits for a build after its samples changed: the build under way was
+    // made from the samples before.
+    void rebuildIfWaiting(Strona* page);
+    std::unique_ptr<PageBuilder> builder;
+    std::vector<PageBuilder::Result> arrived;
+    unsigned long lastTicket = 0;
+    size_t waitingCount = 0;
 
     // Refreshes the listed pages of the block [i0, i1] x [j0, j1].
     void refreshBlock(int i0, int i1, int j0, int j1, bool heights);

@@ -16,7 +16,9 @@ MyPlane::MyPlane() : ramie(0), ramiePixel(0), level(COARSE), skirts(false), acro
 
 int MyPlane::gridSegments() const { return gridSegments(level); }
 
-int MyPlane::gridSegments(Level grid) const
+int MyPlane::gridSegments(Level grid) const { return segmentsOf(ramie, grid); }
+
+int MyPlane::segmentsOf(int ramie, Level grid)
 {
     switch (grid) {
     case FULL:
@@ -35,20 +37,25 @@ Ogre::Real MyPlane::gridSpacing() const
     return static_cast<Ogre::Real>(ramiePixel) / static_cast<Ogre::Real>(gridSegments());
 }
 
-Ogre::Real MyPlane::lineOffset(Level grid, int k) const
+Ogre::Real MyPlane::lineOffset(Level grid, int k) const { return offsetOf(ramie, grid, k); }
+
+Ogre::Real MyPlane::offsetOf(int ramie, Level grid, int k)
 {
-    return static_cast<Ogre::Real>(k * ramie) / static_cast<Ogre::Real>(gridSegments(grid));
+    return static_cast<Ogre::Real>(k * ramie) / static_cast<Ogre::Real>(segmentsOf(ramie, grid));
 }
+
+int MyPlane::lineSample(Level grid, int k) const { return sampleOf(ramie, grid, k); }
 
 // The coarse grid's vertices fall between samples (3.125 apart); each carries the sample its
 // place falls in.
-int MyPlane::lineSample(Level grid, int k) const { return k * ramie / gridSegments(grid); }
+int MyPlane::sampleOf(int ramie, Level grid, int k) { return k * ramie / segmentsOf(ramie, grid); }
 
 int MyPlane::sampleStep() const { return level == FULL ? 1 : level == HALF ? 2 : 0; }
 
-int MyPlane::skirtSource(int k) const
+int MyPlane::skirtSource(int k) const { return skirtSourceOf(gridVertices(), k); }
+
+int MyPlane::skirtSourceOf(int n, int k)
 {
-    const int n = gridVertices();
     const int edge = k / n;
     const int at = k % n;
     switch (edge) {

@@ -68,6 +68,13 @@ public:
     Ogre::Real lineOffset(Level grid, int k) const;
     int lineSample(Level grid, int k) const;
     int gridVertices() const;
+    // The same for a page of `ramie` samples a side, without a page at hand (the page builder's
+    // thread works from these).
+    static int segmentsOf(int ramie, Level grid);
+    static Ogre::Real offsetOf(int ramie, Level grid, int k);
+    static int sampleOf(int ramie, Level grid, int k);
+    // Grid vertex that skirt vertex k hangs from, on a grid of n x n vertices.
+    static int skirtSourceOf(int n, int k);
     // World units between neighbouring grid vertices.
     Ogre::Real gridSpacing() const;
     // Heightmap samples between neighbouring grid vertices (1 or 2; COARSE has no whole step: 0).

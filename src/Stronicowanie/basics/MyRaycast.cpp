@@ -84,24 +84,27 @@ bool MyRaycast::cast(const Ogre::Ray& ray, Ogre::Vector3& result, Ogre::Entity**
     Ogre::SceneManager* sceneMgr = Ogre::Root::getSingleton().getSceneManager("test");
 
     // A cast for the ground alone is answered from the page grid when the pages are this scene's.
-    if (mask == Ogre::Flags::GROUND_OBJ) {
-        const DataConnector* shared = DataConnectSing::getSingleton()->getDataConnector();
-        if (shared->ground && shared->mSceneMgr == sceneMgr) {
-            Ogre::Real distance = 0;
-            Ogre::Entity* owner = nullptr;
-            switch (GroundCast::cast(*shared->ground, ray, maxHits, distance, owner)) {
-            case GroundCast::HIT:
-                result = ray.getPoint(distance);
-                if (entity)
-                    *entity = owner;
-                return true;
-            case GroundCast::MISS:
-                return false;
-            case GroundCast::UNDECIDED:
-                break;
-            }
+    DataConnector* shared = DataConnectSing::getSingleton()->getDataConnector();
+    const bool pages = shared->ground && shared->mSceneMgr == sceneMgr;
+    if (mask == Ogre::Flags::GROUND_OBJ && pages) {
+        Ogre::Real distance = 0;
+        Ogre::Entity* owner = nullptr;
+        switch (GroundCast::cast(*shared->ground, ray, maxHits, distance, owner)) {
+        case GroundCast::HIT:
+            result = ray.getPoint(distance);
+            if (entity)
+                *entity = owner;
+            return true;
+        case GroundCast::MISS:
+            return false;
+        case GroundCast::UNDECIDED:
+            break;
         }
     }
+
+    // The box query meets the pages' exact meshes, never a stand-in.
+    if (pages && (mask == 0 || (mask & Ogre::Flags::GROUND_OBJ)))
+        GroundCast::settle(*shared->ground, ray);
 
     std::unique_ptr<Ogre::RaySceneQuery, QueryRelease> query(sceneMgr->createRayQuery(ray, 0xFFFFFFFF),
                                                              QueryRelease{sceneMgr});
