@@ -84,22 +84,12 @@ std::vector<int16_t> relief(long side)
 
 void writeWorld(long side, const std::string& media)
 {
-    const std::vector<int16_t> heights = relief(side);
-    {
-        std::ofstream out(media + "/mapa.bin", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(heights.data()), std::streamsize(heights.size() * 2));
-    }
     // Layer 1 on the low ground, layer 2 on the high, layer 3 between.
-    Ogre::Image image;
-    image.create(Ogre::PF_BYTE_RGB, Ogre::uint32(side), Ogre::uint32(side));
-    Ogre::uchar* p = image.getData();
-    for (size_t i = 0; i < heights.size(); ++i, p += 3) {
-        const int h = heights[i];
+    bench::writeWorld(media, side, relief(side), [](long, long, int h, unsigned char* p) {
         p[0] = Ogre::uchar(h < 140 ? 255 : 0);
         p[1] = Ogre::uchar(h > 220 ? 255 : 0);
         p[2] = Ogre::uchar(h >= 140 && h <= 220 ? 255 : 0);
-    }
-    image.save(media + "/terrain.png");
+    });
 }
 
 int measure(long side, bool background, const std::string& media)
@@ -214,37 +204,17 @@ struct Run {
     Figures f{};
 };
 
-Run fly(long side, bool background, const std::string& media, const std::string& self)
+Run fly(long side, bool background, const std::string& media, const bench::ChildRuns& children)
 {
     Run run;
     run.side = side;
     run.background = background;
-    const std::string command =
-        "'" + self + "' --measure " + std::to_string(side) + (background ? " background '" : " synchronous '") + media + "'";
-    FILE* child = popen(command.c_str(), "r");
-    if (!child) {
-        run.failure = "could not start the child process";
-        return run;
-    }
-    char buffer[4096];
-    std::string output;
-    while (std::fgets(buffer, sizeof buffer, child))
-        output += buffer;
-    const int status = pclose(child);
-    const size_t at = output.find("flight-figures");
-    if (at != std::string::npos) {
-        std::istringstream in(output.substr(at + std::strlen("flight-figures")));
-        double values[FIGURE_COUNT];
-        int read = 0;
-        while (read < FIGURE_COUNT && in >> values[read])
-            ++read;
-        run.ok = read == FIGURE_COUNT;
-        if (run.ok)
-            std::memcpy(&run.f, values, sizeof values);
-    }
-    if (!run.ok)
-        run.failure = WIFSIGNALED(status) ? "the child was killed by signal " + std::to_string(WTERMSIG(status))
-                                          : "the child ended with status " + std::to_string(WEXITSTATUS(status));
+    double values[FIGURE_COUNT];
+    run.ok = children.measure("--measure " + std::to_string(side) + (background ? " background '" : " synchronous '") +
+                                  media + "'",
+                              "flight-figures", values, FIGURE_COUNT, run.failure);
+    if (run.ok)
+        std::memcpy(&run.f, values, sizeof values);
     return run;
 }
 
@@ -260,24 +230,8 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    if (!std::getenv("DISPLAY")) {
-        std::fprintf(stderr, "bench_flight needs an X display (DISPLAY)\n");
-        return 1;
-    }
-    // An engine without a render system, for the PNG codec that writes the layer images.
-    Ogre::LogManager logs;
-    logs.createLog("bench_flight_writer.log", true, false, true);
-    Ogre::Root writer("", "", "");
-    writer.loadPlugin(testsupport::pluginPath("Codec_STBI"));
-
-    char pattern[] = "/tmp/bench_flight.XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made) {
-        std::perror("bench_flight: mkdtemp");
-        return 1;
-    }
-    const std::string folder = made;
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const bench::ChildRuns children("flight");
+    const std::string& folder = children.folder();
 
     std::vector<Run> runs;
     for (long side : SIDES) {
@@ -287,14 +241,12 @@ int main(int argc, char** argv)
             writeWorld(side, media);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "bench_flight: could not write the %ld world: %s\n", side, e.what());
-            std::filesystem::remove_all(folder);
             return 1;
         }
         for (bool background : {true, false})
-            runs.push_back(fly(side, background, media, self));
+            runs.push_back(fly(side, background, media, children));
         std::filesystem::remove_all(folder + "/" + std::to_string(side));
     }
-    std::filesystem::remove_all(folder);
 
     std::printf("bench_flight (RenderSystem_GL, %dx%d window, a fresh process per world and way)\n", WINDOW_W, WINDOW_H);
     if (runs[0].ok)

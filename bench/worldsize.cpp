@@ -160,25 +160,13 @@ std::vector<int16_t> makeHeights(long side)
 // few bits of per-pixel grain in red keep the image about as compressible as a painted one.
 void writeWorld(long side, const std::string& media)
 {
-    const std::vector<int16_t> heights = makeHeights(side);
-    {
-        std::ofstream out(media + "/mapa.bin", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(heights.data()), std::streamsize(heights.size() * 2));
-    }
-    Ogre::Image image;
-    image.create(Ogre::PF_BYTE_RGB, Ogre::uint32(side), Ogre::uint32(side));
-    Ogre::uchar* p = image.getData();
-    for (long y = 0; y < side; ++y) {
-        for (long x = 0; x < side; ++x, p += 3) {
-            const int h = heights[size_t(y) * side + x];
-            const int green = std::max(0, std::min(200, (h - 350) * 2));
-            const int grain = int(hash(int32_t(x - side / 2), int32_t(y - side / 2)) & 7);
-            p[0] = Ogre::uchar(255 - green - grain);
-            p[1] = Ogre::uchar(green);
-            p[2] = 0;
-        }
-    }
-    image.save(media + "/terrain.png");
+    bench::writeWorld(media, side, makeHeights(side), [side](long x, long y, int h, unsigned char* p) {
+        const int green = std::max(0, std::min(200, (h - 350) * 2));
+        const int grain = int(hash(int32_t(x - side / 2), int32_t(y - side / 2)) & 7);
+        p[0] = Ogre::uchar(255 - green - grain);
+        p[1] = Ogre::uchar(green);
+        p[2] = 0;
+    });
 }
 
 // --- One size, in its own process ----------------------------------------------------------
@@ -336,7 +324,7 @@ struct Run {
     Figures f{};
 };
 
-Run runSize(long side, const std::string& folder, const std::string& self)
+Run runSize(long side, const std::string& folder, const bench::ChildRuns& children)
 {
     Run run;
     run.side = side;
@@ -348,36 +336,12 @@ Run runSize(long side, const std::string& folder, const std::string& self)
         run.failure = std::string("could not write the world: ") + e.what();
         return run;
     }
-    const std::string command = "'" + self + "' --measure " + std::to_string(side) + " '" + media + "'";
-    FILE* child = popen(command.c_str(), "r");
-    if (!child) {
-        run.failure = "could not start the child process";
-        return run;
-    }
-    char buffer[4096];
-    std::string output;
-    while (std::fgets(buffer, sizeof buffer, child))
-        output += buffer;
-    const int status = pclose(child);
+    double values[FIGURE_COUNT];
+    run.ok = children.measure("--measure " + std::to_string(side) + " '" + media + "'", "worldsize-figures", values,
+                              FIGURE_COUNT, run.failure);
     std::filesystem::remove_all(folder + "/" + std::to_string(side));
-    const size_t at = output.find("worldsize-figures");
-    if (at != std::string::npos) {
-        std::istringstream in(output.substr(at + std::strlen("worldsize-figures")));
-        double values[FIGURE_COUNT];
-        int read = 0;
-        while (read < FIGURE_COUNT && in >> values[read])
-            ++read;
-        run.ok = read == FIGURE_COUNT;
-        if (run.ok)
-            std::memcpy(&run.f, values, sizeof values);
-    }
-    if (!run.ok) {
-        if (WIFSIGNALED(status))
-            run.failure = "the child was killed by signal " + std::to_string(WTERMSIG(status)) +
-                          (WTERMSIG(status) == SIGKILL ? " (out of memory?)" : "");
-        else
-            run.failure = "the child ended with status " + std::to_string(WEXITSTATUS(status)) + " without figures";
-    }
+    if (run.ok)
+        std::memcpy(&run.f, values, sizeof values);
     return run;
 }
 
@@ -393,25 +357,8 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    if (!std::getenv("DISPLAY")) {
-        std::fprintf(stderr, "bench_worldsize needs an X display (DISPLAY)\n");
-        return 1;
-    }
-
-    // An engine without a render system, for the PNG codec that writes the layer images.
-    Ogre::LogManager logs;
-    logs.createLog("bench_worldsize_writer.log", true, false, true);
-    Ogre::Root root("", "", "");
-    root.loadPlugin(testsupport::pluginPath("Codec_STBI"));
-
-    char pattern[] = "/tmp/bench_worldsize.XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made) {
-        std::perror("bench_worldsize: mkdtemp");
-        return 1;
-    }
-    const std::string folder = made;
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const bench::ChildRuns children("worldsize");
+    const std::string& folder = children.folder();
 
     // The sizes given on the command line ("bench_worldsize 1000 16385"), else the three.
     std::vector<long> sides(std::begin(SIDES), std::end(SIDES));
@@ -422,8 +369,7 @@ int main(int argc, char** argv)
     }
     std::vector<Run> runs;
     for (long side : sides)
-        runs.push_back(runSize(side, folder, self));
-    std::filesystem::remove_all(folder);
+        runs.push_back(runSize(side, folder, children));
 
     std::printf("bench_worldsize (RenderSystem_GL, %dx%d window, a fresh process per world, medians)\n", WINDOW_W,
                 WINDOW_H);

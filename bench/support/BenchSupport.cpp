@@ -17,6 +17,9 @@
 #include <filesystem>
 #include <fstream>
 #include <malloc.h>
+#include <sstream>
+#include <cstring>
+#include <sys/wait.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -38,6 +41,77 @@ timespec threadCpuNow()
 }
 
 } // namespace
+
+ChildRuns::ChildRuns(const char* name)
+{
+    if (!std::getenv("DISPLAY")) {
+        std::fprintf(stderr, "bench_%s needs an X display (DISPLAY)\n", name);
+        std::exit(1);
+    }
+    logs.reset(new Ogre::LogManager);
+    logs->createLog(std::string("bench_") + name + "_writer.log", true, false, true);
+    root.reset(new Ogre::Root("", "", ""));
+    root->loadPlugin(testsupport::pluginPath("Codec_STBI"));
+    std::string pattern = std::string("/tmp/bench_") + name + ".XXXXXX";
+    if (!mkdtemp(&pattern[0])) {
+        std::perror((std::string("bench_") + name + ": mkdtemp").c_str());
+        std::exit(1);
+    }
+    dir = pattern;
+    program = std::filesystem::read_symlink("/proc/self/exe").string();
+}
+
+bool ChildRuns::measure(const std::string& arguments, const char* tag, double* figures, std::size_t count,
+                        std::string& failure) const
+{
+    FILE* child = popen(("'" + program + "' " + arguments).c_str(), "r");
+    if (!child) {
+        failure = "could not start the child process";
+        return false;
+    }
+    char buffer[4096];
+    std::string output;
+    while (std::fgets(buffer, sizeof buffer, child))
+        output += buffer;
+    const int status = pclose(child);
+    const size_t at = output.find(tag);
+    std::size_t read = 0;
+    if (at != std::string::npos) {
+        std::istringstream in(output.substr(at + std::strlen(tag)));
+        while (read < count && in >> figures[read])
+            ++read;
+    }
+    if (read == count)
+        return true;
+    if (WIFSIGNALED(status))
+        failure = "the child was killed by signal " + std::to_string(WTERMSIG(status)) +
+                  (WTERMSIG(status) == SIGKILL ? " (out of memory?)" : "");
+    else
+        failure = "the child ended with status " + std::to_string(WEXITSTATUS(status)) + " without figures";
+    return false;
+}
+
+ChildRuns::~ChildRuns()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+    root.reset();
+    logs.reset();
+}
+
+void writeWorld(const std::string& media, long side, const std::vector<std::int16_t>& heights,
+                const std::function<void(long x, long y, int h, unsigned char* rgb)>& paint)
+{
+    std::filesystem::create_directories(media);
+    std::ofstream(media + "/mapa.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(heights.data()), std::streamsize(heights.size() * 2));
+    Ogre::Image image(Ogre::PF_BYTE_RGB, Ogre::uint32(side), Ogre::uint32(side));
+    Ogre::uchar* p = image.getData();
+    for (long y = 0; y < side; ++y)
+        for (long x = 0; x < side; ++x, p += 3)
+            paint(x, y, heights[size_t(y) * size_t(side) + size_t(x)], p);
+    image.save(media + "/terrain.png");
+}
 
 void writeWorld(const std::string& folder, long side)
 {

@@ -4,6 +4,7 @@
 
 #include <Ogre.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <memory>
@@ -30,6 +31,10 @@ double heapMiB();
 // A world folder's Media/ of side x side samples: a heightmap of gentle hills, a layer image
 // painted in bands and an empty scene.
 void writeWorld(const std::string& media, long side);
+// Media/'s mapa.bin of `heights` (side x side, as they sit in memory) and an 8-bit RGB
+// terrain.png whose pixel (x, y) over height h `paint` gives.
+void writeWorld(const std::string& media, long side, const std::vector<std::int16_t>& heights,
+                const std::function<void(long x, long y, int h, unsigned char* rgb)>& paint);
 
 // One figure with its target: "  what  value unit (target < t unit)", marked MISSED when not below.
 void line(const char* what, double value, const char* unit, double target);
@@ -42,6 +47,29 @@ Ogre::RenderWindow* startGl(Ogre::Root& root, const char* title, int width, int 
 // RenderSystem_GL and Codec_STBI, a window "bench <name>" of 800 x 600 (or the size given), the
 // scene manager "test" and the camera "FirstCamera" (on no node yet) on a viewport filling the
 // window. Ends the program with a message when no X display is set.
+// A benchmark that writes its worlds here and measures each in a child process of its own (a
+// fresh engine and resident memory per world): a temporary folder for the worlds, removed at the
+// end, this program's path, and an engine without a render system whose PNG codec writes the
+// layer images. Ends the program with a message when there is no X display for the children.
+class ChildRuns {
+public:
+    explicit ChildRuns(const char* name);
+    ~ChildRuns();
+    ChildRuns(const ChildRuns&) = delete;
+    ChildRuns& operator=(const ChildRuns&) = delete;
+    const std::string& folder() const { return dir; }
+    const std::string& self() const { return program; }
+    // Runs this program with `arguments` (quoted as the shell needs) and reads the `count`
+    // figures printed after `tag`; false with what went wrong in `failure` when there are none.
+    bool measure(const std::string& arguments, const char* tag, double* figures, std::size_t count,
+                 std::string& failure) const;
+
+private:
+    std::unique_ptr<Ogre::LogManager> logs;
+    std::unique_ptr<Ogre::Root> root;
+    std::string dir, program;
+};
+
 class GlBench {
 public:
     explicit GlBench(const char* name, int width = 800, int height = 600);

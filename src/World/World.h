@@ -41,7 +41,7 @@ public:
     public:
         virtual ~Listener() = default;
         virtual void worldChanged(const Rect& samples, Data what) = 0;
-        virtual void worldChanging(const Rect& samples, Data what) {}
+        virtual void worldChanging(const Rect& /*samples*/, Data /*what*/) {}
     };
 
     // A world has 50 to 16385 samples a side.

@@ -420,8 +420,9 @@ TEST_F(AutosaveTest, StartupCheckTellsWholeAutosavesFromBrokenAndOlderOnes)
         EXPECT_TRUE(fs::exists(autosave())) << c.name << ": nothing is removed without the user";
         EXPECT_FALSE(fs::exists(media() / ".autosave-new")) << c.name;
         EXPECT_FALSE(fs::exists(media() / ".autosave-old")) << c.name;
-        if (found.state == Autosaver::Found::OFFERED)
+        if (found.state == Autosaver::Found::OFFERED) {
             EXPECT_TRUE(autosaveFiles(autosave()) == autosaveFiles(good)) << c.name << ": what a kill left beside it goes";
+        }
     }
     fs::last_write_time(media() / "mapa.bin", mapaTime);
 }

@@ -4,6 +4,8 @@
 // camera stops every page of the disc gets its exact mesh.
 #include "ViewFixture.h"
 
+#include "DiscHoles.h"
+
 #include "SdkCameraMan.h"
 #include "Stronicowanie.h"
 
@@ -21,22 +23,7 @@ using Ogre::Vector3;
 class FastFlightTest : public ViewedApp {
 protected:
     // Cells of the disc around the camera on the map without a page in the scene.
-    std::vector<std::pair<int, int>> holes()
-    {
-        std::vector<std::pair<int, int>> missing;
-        Ogre::Stronicowanie* ground = app_->st;
-        const Vector3 eye = app_->mCamera->getPosition();
-        const std::pair<int, int> cell = ground->getPlaneXY(int(eye.x), int(eye.z));
-        for (int i = cell.first - ground->radius; i <= cell.first + ground->radius; ++i)
-            for (int j = cell.second - ground->radius; j <= cell.second + ground->radius; ++j) {
-                if (i < -10 || i > 9 || j < -10 || j > 9 || ground->getDistanceToPlayerPos(i, j) >= ground->radius)
-                    continue;
-                Strona* page = ground->getPlaneFromList(i, j);
-                if (!page || !page->p0 || !page->p0->isInScene())
-                    missing.push_back({i, j});
-            }
-        return missing;
-    }
+    std::vector<std::pair<int, int>> holes() { return testsupport::discHoles(*app_->st, app_->mCamera->getPosition()); }
     void hold(OIS::KeyCode k, bool down)
     {
         const OIS::KeyEvent e(app_->mKeyboard, k, 0);

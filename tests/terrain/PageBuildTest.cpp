@@ -1,3 +1,4 @@
+#include "DiscHoles.h"
 #include "GroundGl.h"
 
 #include "DataConnectSing.h"
@@ -118,21 +119,8 @@ protected:
         return ground->pagesWaiting() == 0;
     }
 
-    // Every page within the disc around `at` of the map has an entity in the scene.
-    std::vector<Cell> holes(const Ogre::Vector3& at)
-    {
-        std::vector<Cell> missing;
-        const std::pair<int, int> cell = ground->getPlaneXY(int(at.x), int(at.z));
-        for (int i = cell.first - ground->radius; i <= cell.first + ground->radius; ++i)
-            for (int j = cell.second - ground->radius; j <= cell.second + ground->radius; ++j) {
-                if (i < -10 || i > 9 || j < -10 || j > 9 || ground->getDistanceToPlayerPos(i, j) >= ground->radius)
-                    continue;
-                Strona* page = ground->getPlaneFromList(i, j);
-                if (!page || !page->p0 || !page->p0->isInScene())
-                    missing.push_back({i, j});
-            }
-        return missing;
-    }
+    // The cells of the disc around `at` on the map without a page in the scene.
+    std::vector<Cell> holes(const Ogre::Vector3& at) { return testsupport::discHoles(*ground, at); }
 };
 
 TEST_F(PageBuilds, AFlightNeverLeavesAHoleAndEndsWithTheExactPagesOfTheSynchronousBuild)
