@@ -1,5 +1,6 @@
 #include "Autosaver.h"
 
+#include "AutosaveFolder.h"
 #include "DotSceneLoader.h"
 #include "DotSceneSaver.h"
 #include "EditHistory.h"
@@ -10,23 +11,13 @@
 #include "Terrain.h"
 #include "WorldFile.h"
 
-#include <OgreImage.h>
 #include <OgreLogManager.h>
 #include <OgreStringConverter.h>
-#include <tinyxml.h>
 
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <fstream>
-#include <iterator>
-#include <set>
-#include <sstream>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -35,56 +26,14 @@
 #include <vector>
 
 const char* const Autosaver::FOLDER = ".autosave";
-const char* const Autosaver::INFO = "autosave.info";
+const char* const Autosaver::INFO = AutosaveFolder::INFO;
 
 namespace {
-
-const char* const SCENE_FILE = "scene.xml";
 
 void logLine(const std::string& message)
 {
     if (Ogre::LogManager::getSingletonPtr())
         Ogre::LogManager::getSingleton().logMessage(message);
-}
-
-// Removes a folder of plain files (an autosave); nothing when it is not there.
-void removeFolder(const std::string& path)
-{
-    if (DIR* dir = ::opendir(path.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                ::unlink((path + "/" + name).c_str());
-        }
-        ::closedir(dir);
-    }
-    ::rmdir(path.c_str());
-}
-
-std::runtime_error fileFailure(const std::string& path, const std::string& what, int error)
-{
-    return std::runtime_error(path + ": " + what + " (" + std::strerror(error) + ")");
-}
-
-void syncFolder(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-// Makes a folder and the folders above it that are missing.
-void makeFolders(const std::string& path)
-{
-    for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
-        const std::string part = slash == std::string::npos ? path : path.substr(0, slash);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            throw fileFailure(part, "cannot create the folder", errno);
-        if (slash == std::string::npos)
-            return;
-    }
 }
 
 // The user's autosave folder of the world whose save folder is `media`: named after the world's
@@ -126,115 +75,16 @@ std::string userFolder(const std::string& media, const std::string& stateHome)
     return home + "/world-editor/autosave/" + (name.empty() ? std::string("world") : name) + "-" + id;
 }
 
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error(path + ": cannot be read");
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-} // namespace
-
-namespace {
-
-// What an autosave's list says: its form (1: whole files, 2: changes to Media/'s files), when it
-// was written, the Media/ files it applies to ("base" lines), and its files in order.
-struct Listing {
-    int format = 1;
-    std::vector<std::string> bases;
-    std::vector<std::pair<std::string, long long>> files;
-
-    static bool endsWith(const std::string& name, const std::string& end)
-    {
-        return name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
-    }
-    std::vector<std::string> named(bool (*kind)(const std::string&)) const
-    {
-        std::vector<std::string> names;
-        for (const auto& file : files)
-            if (kind(file.first))
-                names.push_back(file.first);
-        return names;
-    }
-    static bool isBlocks(const std::string& name) { return endsWith(name, ".blocks"); }
-    static bool isScene(const std::string& name) { return name.rfind("scene", 0) == 0 && endsWith(name, ".xml"); }
-    static bool isGround(const std::string& name) { return name.rfind("layers", 0) == 0 && endsWith(name, ".cfg"); }
-    std::string last(bool (*kind)(const std::string&)) const
-    {
-        const std::vector<std::string> names = named(kind);
-        return names.empty() ? std::string() : names.back();
-    }
-};
-
-Listing readListing(const std::string& path)
-{
-    Listing listing;
-    std::istringstream lines(readAll(path));
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::string name;
-        if (line.empty() || line[0] == '#' || !(words >> name) || name == "written")
-            continue;
-        if (name == "format") {
-            words >> listing.format;
-            continue;
-        }
-        if (name == "base") {
-            listing.bases.push_back(line);
-            continue;
-        }
-        long long size = -1;
-        if (words >> size)
-            listing.files.emplace_back(name, size);
-    }
-    return listing;
-}
-
-// The N of an autosave's file "name-N.ext" (0 for other names).
-int fileNumber(const std::string& name)
-{
-    const size_t dash = name.rfind('-');
-    return dash == std::string::npos ? 0 : std::atoi(name.c_str() + dash + 1);
-}
-
-// The "base" line of Media/'s file `name`: its size and modification time, or "none".
-std::string baseLine(const std::string& media, const std::string& name)
-{
-    struct stat file;
-    if (::stat((media + "/" + name).c_str(), &file) != 0)
-        return "base " + name + " none";
-    return "base " + name + " " + std::to_string(file.st_size) + " " + std::to_string(file.st_mtim.tv_sec) + " " +
-           std::to_string(file.st_mtim.tv_nsec);
-}
-
 } // namespace
 
 // The world's changes as they were in one frame, in plain memory that only the writing thread
-// touches.
-struct Autosaver::Snapshot {
+// touches: what the autosave writes, and whether it adds to the chain in `folder` (else it is
+// written whole).
+struct Autosaver::Snapshot : AutosaveFolder::Contents {
     std::uint64_t revision = 0;
     std::uint64_t mark = 0;
-    // Added to the chain in `folder` (else written whole), as files number `index`.
     bool adds = false;
     std::string folder;
-    int index = 1;
-    // The file of blocks (none when no block changed).
-    std::vector<unsigned char> blocks;
-    std::size_t blockCount = 0;
-    std::string scene;
-    // The ground layers' file, when the layers differ from Media/'s (empty otherwise).
-    std::string ground;
-    // The list's "base" lines, the chain's earlier files of blocks, and the files the new list
-    // replaces (removed once it is in place).
-    std::string bases;
-    std::vector<Listed> earlier;
-    std::vector<std::string> replaced;
-    // What was written: the new list's files of blocks, scene and ground layers, and the bytes.
-    std::vector<Listed> changes;
-    std::string sceneName, groundName;
-    long long bytes = 0;
 };
 
 struct Autosaver::Job {
@@ -307,10 +157,10 @@ Autosaver::Found Autosaver::inspectFolder(const std::string& current)
         logLine("Autosave: an interrupted autosave left the previous one aside; it is back in " + current);
     if (SafeFile::exists(next)) {
         logLine("Autosave: removed " + next + ", an autosave that was interrupted while it was written");
-        removeFolder(next);
+        AutosaveFolder::remove(next);
     }
     if (SafeFile::exists(old))
-        removeFolder(old);
+        AutosaveFolder::remove(old);
     if (!SafeFile::exists(current))
         return found;
 
@@ -326,96 +176,22 @@ Autosaver::Found Autosaver::inspectFolder(const std::string& current)
     if (::stat(infoPath.c_str(), &info) != 0)
         return unusable(std::string(INFO) + " is missing (the autosave was never finished)");
     found.written = info.st_mtime;
-    // Each listed file must be there with the listed size.
-    Listing listing;
+    AutosaveFolder::Listing listing;
     try {
-        listing = readListing(infoPath);
+        listing = AutosaveFolder::list(current);
     } catch (const std::exception& e) {
         return unusable(e.what());
     }
-    std::set<std::string> listed;
-    for (const auto& entry : listing.files) {
-        const std::string& name = entry.first;
-        struct stat file;
-        if (name.find('/') != std::string::npos || ::stat((current + "/" + name).c_str(), &file) != 0)
-            return unusable(name + " is missing");
-        if (file.st_size != entry.second)
-            return unusable(name + " has " + std::to_string(file.st_size) + " bytes, not the " + std::to_string(entry.second) +
-                            " that were written");
-        listed.insert(name);
-    }
-    const bool changes = listing.format >= 2;
-    if (changes) {
-        if (listing.last(Listing::isScene).empty())
-            return unusable(std::string(INFO) + " lists no scene file");
-    } else {
-        for (const char* name : {"mapa.bin", "terrain.png", SCENE_FILE})
-            if (!listed.count(name))
-                return unusable(std::string(INFO) + " does not list " + name);
-    }
-
-    // And each must be readable as what it stands for, of one world's size.
-    const std::string sceneName = changes ? listing.last(Listing::isScene) : std::string(SCENE_FILE);
-    std::string heightsName;
-    long long heightsBytes = -1;
-    try {
-        if (changes) {
-            for (const std::string& base : listing.bases) {
-                std::istringstream words(base);
-                std::string word, name, size;
-                words >> word >> name >> size;
-                if (name == "mapa.bin" && size != "none")
-                    heightsBytes = std::atoll(size.c_str());
-            }
-            for (const std::string& name : listing.named(Listing::isBlocks)) {
-                long width = 0, height = 0;
-                try {
-                    BlockChanges::check(readAll(current + "/" + name), width, height);
-                } catch (const std::exception& e) {
-                    return unusable(name + ": " + e.what());
-                }
-                if (heightsBytes >= 0 && 2LL * width * height != heightsBytes)
-                    return unusable(name + " holds blocks of a world of " + std::to_string(width) + " x " +
-                                    std::to_string(height) + " samples, not of the world of Media/mapa.bin");
-            }
-        } else {
-            const std::string png = readAll(current + "/terrain.png");
-            LayersTextures::checkPng(png);
-            Ogre::Image image;
-            Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(const_cast<char*>(png.data()), png.size(), false, true));
-            image.load(stream, "png");
-            struct stat heights;
-            const long long expected = 2LL * image.getWidth() * image.getHeight();
-            if (::stat((current + "/mapa.bin").c_str(), &heights) != 0 || heights.st_size != expected)
-                return unusable("mapa.bin is not a heightmap of " + std::to_string(image.getWidth()) + " x " +
-                                std::to_string(image.getHeight()) + " samples, the size of its terrain.png");
-            if (listed.count(World::MORE_LAYERS_FILE)) {
-                const std::string more = readAll(current + "/" + World::MORE_LAYERS_FILE);
-                LayersTextures::checkPng(more);
-                Ogre::Image second;
-                Ogre::DataStreamPtr moreStream(
-                    new Ogre::MemoryDataStream(const_cast<char*>(more.data()), more.size(), false, true));
-                second.load(moreStream, "png");
-                if (second.getWidth() != image.getWidth() || second.getHeight() != image.getHeight())
-                    return unusable(std::string(World::MORE_LAYERS_FILE) + " is not of the size of its terrain.png");
-            }
-        }
-        TiXmlDocument doc;
-        doc.Parse(readAll(current + "/" + sceneName).c_str());
-        if (doc.Error() || !doc.RootElement() || std::string(doc.RootElement()->Value()) != "scene")
-            return unusable(sceneName + " is not a scene document");
-    } catch (const Ogre::Exception& e) {
-        return unusable("terrain.png: " + e.getDescription());
-    } catch (const std::exception& e) {
-        return unusable(e.what());
-    }
+    const std::string problem = AutosaveFolder::problem(current, listing);
+    if (!problem.empty())
+        return unusable(problem);
 
     // The changes apply to the Media/ files they were made against, and to no others.
     for (const std::string& base : listing.bases) {
         std::istringstream words(base);
         std::string word, name;
         words >> word >> name;
-        if (baseLine(media, name) != base) {
+        if (AutosaveFolder::baseLine(media, name) != base) {
             found.state = Found::OLDER;
             found.reason = media + "/" + name + " changed since the autosave was written";
             logLine("Autosave: " + current + " holds changes to an earlier " + media + "/" + name +
@@ -424,7 +200,7 @@ Autosaver::Found Autosaver::inspectFolder(const std::string& current)
         }
     }
     // Older than the world it would replace (Media/ was changed after it was written): kept, not offered.
-    for (const char* name : {"mapa.bin", "terrain.png", SCENE_FILE, World::MORE_LAYERS_FILE, GroundLayers::FILE_NAME}) {
+    for (const char* name : {"mapa.bin", "terrain.png", AutosaveFolder::WHOLE_SCENE, World::MORE_LAYERS_FILE, GroundLayers::FILE_NAME}) {
         struct stat file;
         const std::string path = media + "/" + name;
         if (::stat(path.c_str(), &file) == 0 &&
@@ -437,19 +213,8 @@ Autosaver::Found Autosaver::inspectFolder(const std::string& current)
         }
     }
     // What a kill left beside the listed files (an unfinished addition, temporary files) goes.
-    if (changes) {
-        if (DIR* dir = ::opendir(current.c_str())) {
-            std::vector<std::string> extra;
-            while (const dirent* entry = ::readdir(dir)) {
-                const std::string name = entry->d_name;
-                if (name != "." && name != ".." && name != INFO && !listed.count(name))
-                    extra.push_back(name);
-            }
-            ::closedir(dir);
-            for (const std::string& name : extra)
-                ::unlink((current + "/" + name).c_str());
-        }
-    }
+    if (listing.format >= 2)
+        AutosaveFolder::removeUnlisted(current, listing);
     found.state = Found::OFFERED;
     return found;
 }
@@ -466,7 +231,7 @@ void Autosaver::discard()
 {
     recover = false;
     const std::string offered = recoverFrom.empty() ? folder() : recoverFrom;
-    removeFolder(offered);
+    AutosaveFolder::remove(offered);
     recoverFrom.clear();
     logLine("Autosave: discarded " + offered);
 }
@@ -477,7 +242,7 @@ void Autosaver::recoverWorld(World* target)
 {
     if (!recover)
         return;
-    const Listing listing = readListing(recoverFrom + "/" + INFO);
+    const AutosaveFolder::Listing listing = AutosaveFolder::list(recoverFrom);
     blocks.reset(target->width(), target->height());
     target->changingAll(World::HEIGHTS);
     target->changingAll(World::LAYERS);
@@ -485,21 +250,21 @@ void Autosaver::recoverWorld(World* target)
         // Media/'s world with the changes applied in the order they were made.
         chain = Chain();
         chain.folder = recoverFrom;
-        for (const std::string& name : listing.named(Listing::isBlocks)) {
+        for (const std::string& name : listing.named(AutosaveFolder::Listing::isBlocks)) {
             try {
-                blocks.apply(readAll(recoverFrom + "/" + name), *target, 1);
+                blocks.apply(AutosaveFolder::read(recoverFrom + "/" + name), *target, 1);
             } catch (const std::exception& e) {
                 throw std::runtime_error(recoverFrom + "/" + name + ": " + e.what());
             }
         }
-        for (const auto& file : listing.files) {
-            chain.bytes += file.second;
-            if (Listing::isBlocks(file.first))
-                chain.changes.push_back({file.first, file.second});
-            chain.index = std::max(chain.index, fileNumber(file.first));
+        for (const AutosaveFolder::Listed& file : listing.files) {
+            chain.bytes += file.size;
+            if (AutosaveFolder::Listing::isBlocks(file.name))
+                chain.changes.push_back(file);
+            chain.index = std::max(chain.index, AutosaveFolder::Listing::number(file.name));
         }
-        chain.scene = listing.last(Listing::isScene);
-        chain.ground = listing.last(Listing::isGround);
+        chain.scene = listing.scene();
+        chain.ground = listing.last(AutosaveFolder::Listing::isGround);
         chain.mark = 1;
         changes = 1;
         savedMark = 0;
@@ -507,16 +272,16 @@ void Autosaver::recoverWorld(World* target)
             target->setGroundLayers(GroundLayers::load(recoverFrom + "/" + chain.ground));
     } else {
         ::Terrain* terrain = target->terrain();
-        const std::string heights = readAll(recoverFrom + "/" + terrain->name);
+        const std::string heights = AutosaveFolder::read(recoverFrom + "/" + terrain->name);
         if (heights.size() != 2 * size_t(terrain->w) * size_t(terrain->h))
             throw std::runtime_error(recoverFrom + "/" + terrain->name + ": not a heightmap of the world's size");
         std::memcpy(terrain->getTerrainDataPtr(), heights.data(), heights.size());
         LayersTextures* layers = target->layers();
-        layers->load(readAll(recoverFrom + "/" + layers->name));
+        layers->load(AutosaveFolder::read(recoverFrom + "/" + layers->name));
         const std::string more = recoverFrom + "/" + World::MORE_LAYERS_FILE;
         if (SafeFile::exists(more)) {
             LayersTextures recovered(World::MORE_LAYERS_FILE, 1, 1);
-            recovered.load(readAll(more));
+            recovered.load(AutosaveFolder::read(more));
             if (recovered.map.getWidth() != layers->map.getWidth() || recovered.map.getHeight() != layers->map.getHeight())
                 throw std::runtime_error(more + ": not a layer image of the world's size");
             LayersTextures* kept = target->makeMoreLayers();
@@ -537,10 +302,7 @@ void Autosaver::recoverWorld(World* target)
 
 std::string Autosaver::recoveredSceneFile() const
 {
-    if (recoverFrom.empty())
-        return std::string();
-    const Listing listing = readListing(recoverFrom + "/" + INFO);
-    return recoverFrom + "/" + (listing.format >= 2 ? listing.last(Listing::isScene) : std::string(SCENE_FILE));
+    return recoverFrom.empty() ? std::string() : recoverFrom + "/" + AutosaveFolder::list(recoverFrom).scene();
 }
 
 bool Autosaver::recoverScene(Ogre::DotSceneLoader* loader, Ogre::SceneManager* sceneMgr)
@@ -587,7 +349,7 @@ std::string Autosaver::baseLines() const
 {
     std::string lines;
     for (const std::string& name : {world->terrain()->name, world->layers()->name, std::string(World::MORE_LAYERS_FILE)})
-        lines += baseLine(media, name) + "\n";
+        lines += AutosaveFolder::baseLine(media, name) + "\n";
     return lines;
 }
 
@@ -646,118 +408,32 @@ std::unique_ptr<Autosaver::Snapshot> Autosaver::snapshot(std::unique_ptr<Snapsho
     return copy;
 }
 
-void Autosaver::writeFiles(const std::string& into, Snapshot& copy)
-{
-    const std::string number = std::to_string(copy.index);
-    copy.changes = copy.earlier;
-    copy.bytes = 0;
-    for (const Listed& file : copy.earlier)
-        copy.bytes += file.size;
-    if (copy.blockCount) {
-        const std::string name = "changes-" + number + ".blocks";
-        SafeFile::replace(into + "/" + name, copy.blocks.data(), copy.blocks.size());
-        copy.changes.push_back({name, (long long)copy.blocks.size()});
-        copy.bytes += (long long)copy.blocks.size();
-    }
-    copy.sceneName = "scene-" + number + ".xml";
-    SafeFile::replace(into + "/" + copy.sceneName, copy.scene);
-    copy.bytes += (long long)copy.scene.size();
-    copy.groundName.clear();
-    if (!copy.ground.empty()) {
-        copy.groundName = "layers-" + number + ".cfg";
-        SafeFile::replace(into + "/" + copy.groundName, copy.ground);
-        copy.bytes += (long long)copy.ground.size();
-    }
-    std::ostringstream info;
-    info << "# Autosave of the world editor: changes to the Media/ files named \"base\" (size, time),\n"
-         << "# then its files and their sizes; the files of blocks apply in their order.\n"
-         << "format 2\n"
-         << "written " << std::time(nullptr) << "\n"
-         << copy.bases;
-    for (const Listed& file : copy.changes)
-        info << file.name << " " << file.size << "\n";
-    info << copy.sceneName << " " << copy.scene.size() << "\n";
-    if (!copy.groundName.empty())
-        info << copy.groundName << " " << copy.ground.size() << "\n";
-    SafeFile::replace(into + "/" + INFO, info.str());
-}
-
-std::string Autosaver::write(const std::string& current, Snapshot& copy)
-{
-    const std::string next = current + "-new", old = current + "-old";
-    try {
-        removeFolder(next);
-        if (::mkdir(next.c_str(), 0755) != 0)
-            throw fileFailure(next, "cannot create the folder", errno);
-        copy.earlier.clear();
-        copy.index = 1;
-        writeFiles(next, copy);
-
-        // The new autosave takes the previous one's place.
-        removeFolder(old);
-        const bool hadPrevious = SafeFile::exists(current);
-        if (hadPrevious && ::rename(current.c_str(), old.c_str()) != 0)
-            throw fileFailure(current, "cannot move the previous autosave aside", errno);
-        if (::rename(next.c_str(), current.c_str()) != 0) {
-            const int error = errno;
-            if (hadPrevious)
-                ::rename(old.c_str(), current.c_str());
-            throw fileFailure(current, "cannot put the new autosave in place", error);
-        }
-        syncFolder(current.substr(0, current.find_last_of('/')));
-        removeFolder(old);
-        return std::string();
-    } catch (const std::exception& e) {
-        removeFolder(next);
-        return e.what();
-    }
-}
-
-std::string Autosaver::add(Snapshot& copy)
-{
-    const std::string number = std::to_string(copy.index);
-    try {
-        writeFiles(copy.folder, copy);
-        // The new list is in place: the scene and layers' files it no longer names go.
-        for (const std::string& name : copy.replaced)
-            if (name != copy.sceneName && name != copy.groundName)
-                ::unlink((copy.folder + "/" + name).c_str());
-        syncFolder(copy.folder);
-        return std::string();
-    } catch (const std::exception& e) {
-        // The previous list still holds; what this addition wrote is not listed.
-        for (const std::string& name : {"changes-" + number + ".blocks", "scene-" + number + ".xml", "layers-" + number + ".cfg"})
-            ::unlink((copy.folder + "/" + name).c_str());
-        return e.what();
-    }
-}
-
 Autosaver::Outcome Autosaver::writeSomewhere(const std::string& first, const std::string& second, Snapshot& copy)
 {
     Outcome outcome;
     if (copy.adds) {
-        outcome.problem = add(copy);
+        outcome.problem = AutosaveFolder::add(copy.folder, copy);
         if (outcome.problem.empty())
             outcome.folder = copy.folder;
         return outcome;
     }
-    outcome.problem = write(first, copy);
+    outcome.problem = AutosaveFolder::writeWhole(first, copy);
     if (outcome.problem.empty()) {
         outcome.folder = first;
         // An older autosave in the user's folder would only be offered against this one.
-        removeFolder(second);
+        AutosaveFolder::remove(second);
         return outcome;
     }
     std::string problem;
     try {
-        makeFolders(second.substr(0, second.find_last_of('/')));
-        problem = write(second, copy);
+        AutosaveFolder::make(second.substr(0, second.find_last_of('/')));
+        problem = AutosaveFolder::writeWhole(second, copy);
     } catch (const std::exception& e) {
         problem = e.what();
     }
     if (problem.empty()) {
         outcome.folder = second;
-        removeFolder(first);
+        AutosaveFolder::remove(first);
     } else {
         outcome.problem += "; and in " + second + ": " + problem;
     }
@@ -805,7 +481,7 @@ void Autosaver::report(const Outcome& outcome, const Snapshot& copy)
         last = outcome.folder;
         lastIncremental = copy.adds;
         long long earlier = 0;
-        for (const Listed& file : copy.earlier)
+        for (const AutosaveFolder::Listed& file : copy.earlier)
             earlier += file.size;
         lastWritten = std::size_t(copy.bytes - earlier);
         chain.folder = outcome.folder;
@@ -918,7 +594,7 @@ void Autosaver::savedByUser()
         base = baseLines();
     for (const std::string& place : {folder(), fallback}) {
         if (SafeFile::exists(place)) {
-            removeFolder(place);
+            AutosaveFolder::remove(place);
             logLine("Autosave: the world was saved; removed " + place);
         }
     }

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "AutosaveFolder.h"
 #include "BlockChanges.h"
 #include "World.h"
 
@@ -129,18 +130,13 @@ public:
 private:
     struct Snapshot;
     struct Job;
-    // A file of the autosave and its size.
-    struct Listed {
-        std::string name;
-        long long size = 0;
-    };
     // The autosave on disk that the next one may add to: its folder (empty: none), the number of
     // its last files, its files of blocks in order, its scene and ground layers' files, and the
     // change count it holds up to.
     struct Chain {
         std::string folder;
         int index = 0;
-        std::vector<Listed> changes;
+        std::vector<AutosaveFolder::Listed> changes;
         std::string scene, ground;
         long long bytes = 0;
         std::uint64_t mark = 0;
@@ -161,12 +157,6 @@ private:
     // copied into them and the write starts.
     void prepare();
     void copyPrepared();
-    // Writes the copy as the new autosave in `current`; "" or what failed. Runs on any thread.
-    static std::string write(const std::string& current, Snapshot& copy);
-    // Adds the copy to the chain's folder; "" or what failed. Runs on any thread.
-    static std::string add(Snapshot& copy);
-    // The copy's files written into `folder` and the list naming them.
-    static void writeFiles(const std::string& folder, Snapshot& copy);
     // What Media/'s heightmap and layer images are now: the list's "base" lines.
     std::string baseLines() const;
     // Writes to the first folder, else to the second; the folder not written loses its older
