@@ -121,6 +121,15 @@ protected:
 
     // The cells of the disc around `at` on the map without a page in the scene.
     std::vector<Cell> holes(const Ogre::Vector3& at) { return testsupport::discHoles(*ground, at); }
+
+    // The start disc built afresh; its middle page (0, 0), still a stand-in, waiting for its mesh.
+    Strona* freshMiddlePage()
+    {
+        ground->removeAllPlanes();
+        ground->last_x = ground->last_y = 1;
+        ground->dodajStrone(Ogre::Vector3(100, 0, 350));
+        return ground->getPlaneFromList(0, 0);
+    }
 };
 
 TEST_F(PageBuilds, AFlightNeverLeavesAHoleAndEndsWithTheExactPagesOfTheSynchronousBuild)
@@ -189,10 +198,7 @@ TEST_F(PageBuilds, AWorldChangeWhileAPageIsBuiltGivesThePageTheNewHeights)
     short raised = 700;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ground->removeAllPlanes();
-        ground->last_x = ground->last_y = 1;
-        ground->dodajStrone(Ogre::Vector3(100, 0, 350));
-        Strona* page = ground->getPlaneFromList(0, 0);
+        Strona* page = freshMiddlePage();
         ASSERT_NE(page, nullptr);
         // Its exact mesh (of every sample) is on its way; the page shows the coarse stand-in.
         ASSERT_TRUE(page->waiting);
@@ -255,10 +261,7 @@ TEST_F(PageBuilds, CastsMeetTheExactGroundOnAPageThatShowsAStandIn)
     for (const Case& c : cases) {
         for (const Ogre::Vector2& p : points) {
             SCOPED_TRACE(testing::Message() << c.name << " at " << p.x << "," << p.y);
-            ground->removeAllPlanes();
-            ground->last_x = ground->last_y = 1;
-            ground->dodajStrone(Ogre::Vector3(100, 0, 350));
-            Strona* page = ground->getPlaneFromList(0, 0);
+            Strona* page = freshMiddlePage();
             ASSERT_NE(page, nullptr);
             ASSERT_TRUE(page->waiting);
             ASSERT_EQ(page->level, MyPlane::COARSE);
