@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string_view>
 #include <sstream>
 
 namespace {
@@ -245,15 +247,8 @@ int Strona::add(int x, int y)
         refresh();
         refreshMaterial();
 
-        // The edge list and shadow-volume copy only on the coarse grid: pages never cast shadows,
-        // and on the finer grids they would cost several times the mesh itself in memory and
-        // milliseconds to build (a rebuilt grid goes without them too, see setLevel).
-        if (level == COARSE && edgeList) {
-            Ogre::MeshPtr mesh = p0->getMesh();
-            mesh->setAutoBuildEdgeLists(true);
-            mesh->buildEdgeList();
-            mesh->prepareForShadowVolume();
-        }
+        // No edge list and no shadow-volume copy: pages cast no shadows (the editor's shadows are
+        // texture shadows), and those copies would outweigh the mesh itself.
 
         try {
             if (mat)
@@ -565,8 +560,7 @@ void Strona::refreshMaterial()
         const Ogre::String& id = ob->id;
         Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
 
-        shownWeights.clear();
-        shownWeights2.clear();
+        shownWeights = shownWeights2 = 0;
         bool rebuilt = false;
         if (mat) {
             discardMaterial(mat);
@@ -588,7 +582,7 @@ void Strona::refreshMaterial()
 
         // Unit 0: the weights of layers 1 to 4.
         const Ogre::Image square = layerSquare();
-        std::vector<unsigned char> shown(square.getData(), square.getData() + square.getSize());
+        const std::size_t shown = fingerprint(square);
         Ogre::TextureUnitState* alpha = pass->createTextureUnitState();
         alpha->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
         alpha->setTexture(weightTexture("AlphaBlendTexture" + id, square));
@@ -626,7 +620,7 @@ void Strona::refreshMaterial()
             moreWeightsUnit = 0;
             if (const Ogre::Image* more = moreWeights()) {
                 const Ogre::Image square2 = layerSquare(more);
-                shownWeights2.assign(square2.getData(), square2.getData() + square2.getSize());
+                shownWeights2 = fingerprint(square2);
                 Ogre::TextureUnitState* alpha2 = pass->createTextureUnitState();
                 alpha2->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
                 alpha2->setTexture(weightTexture("AlphaBlendTexture2" + id, square2));
@@ -648,7 +642,7 @@ void Strona::refreshMaterial()
         if (rebuilt)
             p0->setMaterial(mat);
         p0->setCastShadows(false);
-        shownWeights.swap(shown);
+        shownWeights = shown;
     } catch (Ogre::Exception& e) {
         logException("Exception: Terrain - material0", e);
     }
@@ -692,12 +686,12 @@ void Strona::refreshWeights()
         const Ogre::Image square = layerSquare();
         if (!writeOver(pass->getTextureUnitState(0)->_getTexturePtr(), withMipmaps(square)))
             return refreshMaterial();
-        shownWeights.assign(square.getData(), square.getData() + square.getSize());
+        shownWeights = fingerprint(square);
         if (more) {
             const Ogre::Image square2 = layerSquare(more);
             if (!writeOver(pass->getTextureUnitState(moreWeightsUnit)->_getTexturePtr(), withMipmaps(square2)))
                 return refreshMaterial();
-            shownWeights2.assign(square2.getData(), square2.getData() + square2.getSize());
+            shownWeights2 = fingerprint(square2);
         }
         return;
     } catch (Ogre::Exception& e) {
@@ -710,12 +704,18 @@ bool Strona::showsLayerSquare() const
 {
     if (!ob)
         return false;
-    auto shows = [this](const std::vector<unsigned char>& shown, const Ogre::Image* map) {
-        const Ogre::Image square = layerSquare(map);
-        return shown.size() == square.getSize() && std::memcmp(shown.data(), square.getData(), square.getSize()) == 0;
+    auto shows = [this](std::size_t shown, const Ogre::Image* map) {
+        return shown != 0 && shown == fingerprint(layerSquare(map));
     };
     const Ogre::Image* more = moreWeights();
     return shows(shownWeights, nullptr) && (more ? shows(shownWeights2, more) : moreWeightsUnit == 0);
+}
+
+std::size_t Strona::fingerprint(const Ogre::Image& square)
+{
+    const std::size_t h = std::hash<std::string_view>()(
+        std::string_view(reinterpret_cast<const char*>(square.getData()), square.getSize()));
+    return h == 0 ? 1 : h;
 }
 
 Ogre::Image Strona::layerSquare(const Ogre::Image* map) const

@@ -97,11 +97,6 @@ public:
     // three layers).
     const World* world = nullptr;
     const GroundTextures* groundTextures = nullptr;
-    // Whether `add` gives a coarse page the edge list and shadow-volume copy (stencil shadows'
-    // data: pages cast no shadows and the editor's shadows are texture shadows). The page manager
-    // leaves them out with builds in the background, where they were most of a new page's cost
-    // in the frame.
-    bool edgeList = true;
     // While the page shows a stand-in (a coarse mesh or its previous grid), the layout its exact
     // mesh is being built for and the number of that build; the page manager keeps them.
     bool waiting = false;
@@ -126,10 +121,12 @@ private:
     Ogre::TexturePtr weightTexture(const std::string& name, const Ogre::Image& square);
     // The second layer image's map when the page draws more than four layers, else null.
     const Ogre::Image* moreWeights() const;
-    // The layer-image squares the blend textures were made from (empty when they hold the
-    // whole map), and the unit of the second one (0: none).
-    std::vector<unsigned char> shownWeights;
-    std::vector<unsigned char> shownWeights2;
+    // Fingerprints of the layer-image squares the blend textures were made from (0: none, or
+    // they hold the whole map), and the unit of the second one (0: none). A 64-bit hash of each
+    // square in place of a copy of it: 20 kB less for each page.
+    static std::size_t fingerprint(const Ogre::Image& square);
+    std::size_t shownWeights = 0;
+    std::size_t shownWeights2 = 0;
     unsigned short moreWeightsUnit = 0;
     // The lowest skirt vertex as last written.
     float skirtLow = 0;

@@ -112,7 +112,6 @@ bool Stronicowanie::dodajStrone(Vector3 pos)
                 page->setGround(world, textures.get());
                 page->setPlainSize(planeWeight, planeElements);
                 // A stand-in is the cheap coarse grid; the page's own grid follows from the builder.
-                page->edgeList = !standIns;
                 if (standIns)
                     page->setLevel(MyPlane::COARSE, coarse);
                 else

@@ -328,11 +328,12 @@ TEST_F(GroundDetail, LevelsFollowTheViewerUnderTheSameNames)
     EXPECT_EQ(counts[MyPlane::COARSE], 53);
     for (const std::pair<int, int>& c : std::vector<std::pair<int, int>>{{-1, -1}, {0, -1}, {-1, 0}, {0, 0}})
         EXPECT_EQ(ground->getPlaneFromList(c.first, c.second)->level, MyPlane::FULL);
-    // Pages cast no shadows: only the coarse grid keeps the edge list and shadow-volume copy,
-    // which on the finer grids would outweigh the mesh itself.
+    // Pages cast no shadows: none keeps an edge list or a shadow-volume copy, which would
+    // outweigh the mesh itself.
     for (Strona* page : ground->lista) {
-        EXPECT_EQ(page->p0->getMesh()->isEdgeListBuilt(), page->level == MyPlane::COARSE) << page->ob->id;
-        EXPECT_EQ(page->p0->getMesh()->isPreparedForShadowVolumes(), page->level == MyPlane::COARSE) << page->ob->id;
+        EXPECT_FALSE(page->p0->getMesh()->isEdgeListBuilt()) << page->ob->id;
+        EXPECT_FALSE(page->p0->getMesh()->isPreparedForShadowVolumes()) << page->ob->id;
+        EXPECT_FALSE(page->p0->getCastShadows()) << page->ob->id;
     }
 
     // Three cells east: the pages around the viewer are rebuilt finer, those left behind coarser.
