@@ -1,5 +1,6 @@
 #include "World.h"
 
+#include "InstanceFile.h"
 #include "LayersTextures.h"
 #include "PngReader.h"
 #include "Terrain.h"
@@ -274,3 +275,9 @@ void World::changing(const Rect& samples, Data what)
 }
 
 void World::changingAll(Data what) { changing({0, 0, width() - 1, height() - 1}, what); }
+
+void World::loadInstances(const std::string& path)
+{
+    instanceProblem = InstanceFile::read(path, scattered);
+    savedInstances = scattered.revision();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GroundLayers.h"
+#include "Instances.h"
 
 #include <cstdint>
 #include <functional>
@@ -121,6 +122,21 @@ public:
     long width() const;
     long height() const;
 
+    // The scattered instances (trees, rocks), their file's problem at start-up ("" when it was
+    // read or there was none) and whether they changed since they were read or saved.
+    Instances& instances() { return scattered; }
+    const Instances& instances() const { return scattered; }
+    // Reads Media/instances.bin at `path`; a damaged file leaves no instances and says why.
+    void loadInstances(const std::string& path);
+    const std::string& instancesProblem() const { return instanceProblem; }
+    bool instancesChanged() const { return scattered.revision() != savedInstances; }
+    // The instances were saved as they were at `revision`.
+    void instancesSaved(unsigned long revision)
+    {
+        savedInstances = revision;
+        instanceProblem.clear();
+    }
+
     void addListener(Listener* listener);
     void removeListener(Listener* listener);
     // The rectangle `samples` of `what` was changed: clipped to the map, passed on to every
@@ -144,4 +160,7 @@ private:
     GroundLayers ground;
     GroundLayers loadedGround;
     std::vector<Listener*> listeners;
+    Instances scattered;
+    unsigned long savedInstances = 0;
+    std::string instanceProblem;
 };
