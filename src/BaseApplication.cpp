@@ -12,6 +12,7 @@
 #include "FrameTriangles.h"
 #include "Horizon.h"
 #include "InfoWindow.h"
+#include "InstanceFile.h"
 #include "Interface.h"
 #include "LoadScreen.h"
 #include "MyMovableObject.h"
@@ -318,6 +319,12 @@ void BaseApplication::createGameMap()
         load->say(reading + " " + std::to_string(int(share * 100)) + " %", mRoot);
     });
     mWorld->loadGroundLayers(WorldSave::folder() + "/" + GroundLayers::FILE_NAME);
+    // A damaged instance file is said at start; the rest of the world opens without instances.
+    mWorld->loadInstances(WorldSave::folder() + "/" + InstanceFile::FILE_NAME);
+    if (!mWorld->instancesProblem().empty())
+        mStartNotices.push_back({"Instance file damaged", mWorld->instancesProblem() +
+                                                              "\nThe world opens without its scattered instances.\n"
+                                                              "Saving keeps the damaged file aside."});
     if (mAutosaver && mAutosaver->recovering()) {
         load->say("Recovering the autosave's edits...", mRoot);
         mAutosaver->recoverWorld(mWorld);

@@ -1,6 +1,8 @@
 #include "AutosaveFolder.h"
 
 #include "BlockChanges.h"
+#include "InstanceFile.h"
+#include "Instances.h"
 #include "LayersTextures.h"
 #include "SafeFile.h"
 #include "World.h"
@@ -65,6 +67,10 @@ bool AutosaveFolder::Listing::isBlocks(const std::string& name) { return endsWit
 bool AutosaveFolder::Listing::isScene(const std::string& name) { return name.rfind("scene", 0) == 0 && endsWith(name, ".xml"); }
 
 bool AutosaveFolder::Listing::isGround(const std::string& name) { return name.rfind("layers", 0) == 0 && endsWith(name, ".cfg"); }
+bool AutosaveFolder::Listing::isInstances(const std::string& name)
+{
+    return name.rfind("instances", 0) == 0 && endsWith(name, ".bin");
+}
 
 int AutosaveFolder::Listing::number(const std::string& name)
 {
@@ -178,6 +184,13 @@ std::string AutosaveFolder::problem(const std::string& folder, const Listing& li
                     return std::string(World::MORE_LAYERS_FILE) + " is not of the size of its terrain.png";
             }
         }
+        const std::string instances = listing.last(Listing::isInstances);
+        if (!instances.empty()) {
+            Instances check;
+            const std::string wrong = InstanceFile::parse(read(folder + "/" + instances), check);
+            if (!wrong.empty())
+                return instances + ": " + wrong;
+        }
         TiXmlDocument doc;
         doc.Parse(read(folder + "/" + listing.scene()).c_str());
         if (doc.Error() || !doc.RootElement() || std::string(doc.RootElement()->Value()) != "scene")
@@ -263,6 +276,12 @@ void AutosaveFolder::writeFiles(const std::string& into, Contents& contents)
         SafeFile::replace(into + "/" + contents.groundName, contents.ground);
         contents.bytes += (long long)contents.ground.size();
     }
+    contents.instancesName.clear();
+    if (contents.withInstances) {
+        contents.instancesName = "instances-" + number + ".bin";
+        SafeFile::replace(into + "/" + contents.instancesName, contents.instances);
+        contents.bytes += (long long)contents.instances.size();
+    }
     std::ostringstream info;
     info << "# Autosave of the world editor: changes to the Media/ files named \"base\" (size, time),\n"
          << "# then its files and their sizes; the files of blocks apply in their order.\n"
@@ -274,6 +293,8 @@ void AutosaveFolder::writeFiles(const std::string& into, Contents& contents)
     info << contents.sceneName << " " << contents.scene.size() << "\n";
     if (!contents.groundName.empty())
         info << contents.groundName << " " << contents.ground.size() << "\n";
+    if (!contents.instancesName.empty())
+        info << contents.instancesName << " " << contents.instances.size() << "\n";
     SafeFile::replace(into + "/" + INFO, info.str());
 }
 
@@ -315,13 +336,14 @@ std::string AutosaveFolder::add(const std::string& folder, Contents& contents)
         writeFiles(folder, contents);
         // The new list is in place: the scene and layers' files it no longer names go.
         for (const std::string& name : contents.replaced)
-            if (name != contents.sceneName && name != contents.groundName)
+            if (name != contents.sceneName && name != contents.groundName && name != contents.instancesName)
                 ::unlink((folder + "/" + name).c_str());
         syncFolder(folder);
         return std::string();
     } catch (const std::exception& e) {
         // The previous list still holds; what this addition wrote is not listed.
-        for (const std::string& name : {"changes-" + number + ".blocks", "scene-" + number + ".xml", "layers-" + number + ".cfg"})
+        for (const std::string& name : {"changes-" + number + ".blocks", "scene-" + number + ".xml", "layers-" + number + ".cfg",
+                                       "instances-" + number + ".bin"})
             ::unlink((folder + "/" + name).c_str());
         return e.what();
     }

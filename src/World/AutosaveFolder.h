@@ -35,6 +35,7 @@ public:
         static bool isBlocks(const std::string& name);
         static bool isScene(const std::string& name);
         static bool isGround(const std::string& name);
+        static bool isInstances(const std::string& name);
         // The N of a file "name-N.ext" (0 for other names).
         static int number(const std::string& name);
         // The listed files of a kind, in order, and the last of them ("" when none).
@@ -51,8 +52,11 @@ public:
         std::vector<unsigned char> blocks;
         std::size_t blockCount = 0;
         std::string scene;
-        // The ground layers' file (empty: the layers are Media/'s).
+        // The ground layers' file (empty: the layers are Media/'s), and the instances' file (not
+        // written: the instances are Media/'s).
         std::string ground;
+        std::string instances;
+        bool withInstances = false;
         // The list's "base" lines; for an addition, the files of blocks there already and the
         // files the new list no longer names (removed once it is in place).
         std::string bases;
@@ -60,7 +64,7 @@ public:
         std::vector<std::string> replaced;
         // Written: the new list's files of blocks, scene and ground layers, and all their bytes.
         std::vector<Listed> changes;
-        std::string sceneName, groundName;
+        std::string sceneName, groundName, instancesName;
         long long bytes = 0;
     };
 

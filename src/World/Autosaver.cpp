@@ -1,10 +1,13 @@
 #include "Autosaver.h"
 
+#include "InstanceFile.h"
+
 #include "AutosaveFolder.h"
 #include "DotSceneLoader.h"
 #include "DotSceneSaver.h"
 #include "EditHistory.h"
 #include "EditorSettings.h"
+#include "InstanceFile.h"
 #include "LayersTextures.h"
 #include "SafeFile.h"
 #include "World.h"
@@ -200,7 +203,8 @@ Autosaver::Found Autosaver::inspectFolder(const std::string& current)
         }
     }
     // Older than the world it would replace (Media/ was changed after it was written): kept, not offered.
-    for (const char* name : {"mapa.bin", "terrain.png", AutosaveFolder::WHOLE_SCENE, World::MORE_LAYERS_FILE, GroundLayers::FILE_NAME}) {
+    for (const char* name : {"mapa.bin", "terrain.png", AutosaveFolder::WHOLE_SCENE, World::MORE_LAYERS_FILE,
+                             GroundLayers::FILE_NAME, InstanceFile::FILE_NAME}) {
         struct stat file;
         const std::string path = media + "/" + name;
         if (::stat(path.c_str(), &file) == 0 &&
@@ -270,6 +274,13 @@ void Autosaver::recoverWorld(World* target)
         savedMark = 0;
         if (!chain.ground.empty())
             target->setGroundLayers(GroundLayers::load(recoverFrom + "/" + chain.ground));
+        chain.instances = listing.last(AutosaveFolder::Listing::isInstances);
+        if (!chain.instances.empty()) {
+            const std::string path = recoverFrom + "/" + chain.instances;
+            const std::string wrong = InstanceFile::parse(AutosaveFolder::read(path), target->instances());
+            if (!wrong.empty())
+                throw std::runtime_error(path + ": " + wrong);
+        }
     } else {
         ::Terrain* terrain = target->terrain();
         const std::string heights = AutosaveFolder::read(recoverFrom + "/" + terrain->name);
@@ -396,12 +407,16 @@ std::unique_ptr<Autosaver::Snapshot> Autosaver::snapshot(std::unique_ptr<Snapsho
     copy->scene = saver->sceneToXML();
     if (world->groundLayersChanged())
         copy->ground = world->groundLayers().text();
+    // The instances whole while they differ from Media/'s (a few megabytes at most).
+    copy->withInstances = world->instancesChanged();
+    if (copy->withInstances)
+        copy->instances = InstanceFile::bytes(world->instances());
     copy->bases = base;
     if (copy->adds) {
         copy->folder = chain.folder;
         copy->index = chain.index + 1;
         copy->earlier = chain.changes;
-        for (const std::string& name : {chain.scene, chain.ground})
+        for (const std::string& name : {chain.scene, chain.ground, chain.instances})
             if (!name.empty())
                 copy->replaced.push_back(name);
     }
@@ -489,6 +504,7 @@ void Autosaver::report(const Outcome& outcome, const Snapshot& copy)
         chain.changes = copy.changes;
         chain.scene = copy.sceneName;
         chain.ground = copy.groundName;
+        chain.instances = copy.instancesName;
         chain.bytes = copy.bytes;
         chain.mark = copy.mark;
         logLine("Autosave: the world's changes were written to " + outcome.folder + " (" + std::to_string(lastWritten) +

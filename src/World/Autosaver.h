@@ -137,7 +137,7 @@ private:
         std::string folder;
         int index = 0;
         std::vector<AutosaveFolder::Listed> changes;
-        std::string scene, ground;
+        std::string scene, ground, instances;
         long long bytes = 0;
         std::uint64_t mark = 0;
     };

@@ -8,6 +8,7 @@
 #include "WorldFile.h"
 
 #include <OgreException.h>
+#include <OgreLogManager.h>
 #include <OgreResourceGroupManager.h>
 
 #include <algorithm>
@@ -280,4 +281,7 @@ void World::loadInstances(const std::string& path)
 {
     instanceProblem = InstanceFile::read(path, scattered);
     savedInstances = scattered.revision();
+    if (!instanceProblem.empty())
+        Ogre::LogManager::getSingleton().logMessage("World: the instance file cannot be used and is left as it is: " +
+                                                    instanceProblem);
 }

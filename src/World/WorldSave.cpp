@@ -2,6 +2,7 @@
 
 #include "DotSceneSaver.h"
 #include "FrozenWorld.h"
+#include "InstanceFile.h"
 #include "LayersTextures.h"
 #include "PngWriter.h"
 #include "World.h"
@@ -92,6 +93,8 @@ struct WorldSave::Copy {
     bool groundWritten = false;
     GroundLayers ground;
     bool moreWritten = false;
+    bool instancesWritten = false;
+    unsigned long instancesRevision = 0;
     std::string savedNames;
 };
 
@@ -117,7 +120,8 @@ std::unique_ptr<WorldSave::Copy> WorldSave::freeze()
         f.name = name;
         f.path = WorldFile::savePath(name, "General");
         // A file read only in part at start-up is kept aside instead of becoming the backup.
-        const bool unusable = damaged(name) || (name == World::MORE_LAYERS_FILE && !world->loadProblems().empty());
+        const bool unusable = damaged(name) || (name == World::MORE_LAYERS_FILE && !world->loadProblems().empty()) ||
+                              (name == InstanceFile::FILE_NAME && !world->instancesProblem().empty());
         if (unusable && SafeFile::exists(f.path))
             f.aside = asideName(f.path);
         copy->files.push_back(std::move(f));
@@ -153,10 +157,19 @@ std::unique_ptr<WorldSave::Copy> WorldSave::freeze()
         copy->ground = world->groundLayers();
         file(GroundLayers::FILE_NAME).bytes = copy->ground.text();
     }
+    // The instances' file once the world has instances or had the file (a world that never had
+    // any stays without it).
+    const std::string instancesPath = WorldFile::savePath(InstanceFile::FILE_NAME, "General");
+    copy->instancesWritten = !world->instances().empty() || SafeFile::exists(instancesPath);
+    if (copy->instancesWritten) {
+        copy->instancesRevision = world->instances().revision();
+        file(InstanceFile::FILE_NAME).bytes = InstanceFile::bytes(world->instances());
+    }
     copy->savedNames = WorldFile::savePath(terrain->name, "General") + ", " +
                        WorldFile::savePath(world->layers()->name, "General") +
                        (copy->moreWritten ? ", " + WorldFile::savePath(world->moreLayers()->name, "General") : "") +
-                       " and " + WorldFile::savePath(SCENE_FILE, "General");
+                       (copy->instancesWritten ? ", " + instancesPath : "") + " and " +
+                       WorldFile::savePath(SCENE_FILE, "General");
     copy->world.reset(new FrozenWorld(*world, copy->moreWritten));
     return copy;
 }
@@ -291,6 +304,8 @@ void WorldSave::report(const Copy& copy, const Result& result)
         world->groundLayersSaved(copy.ground);
     if (copy.moreWritten)
         world->moreLayersSaved();
+    if (copy.instancesWritten)
+        world->instancesSaved(copy.instancesRevision);
     for (const std::string& aside : result.keptAside)
         logLine("World: the file read only in part at start-up was kept as " + aside + "; its backup is the last good save");
     logLine("World: saved " + copy.savedNames);

@@ -15,7 +15,7 @@ namespace Ogre {
 class DotSceneSaver;
 }
 
-/** "Save map and scene": the heightmap, the layer image and the scene file written as one save
+/** "Save map and scene": the heightmap, the layer images, the scene file and the instances written as one save
     into the folder the world is saved to (the user's Media/), all of them or none (FileBatch),
     each keeping the version it replaces as "<name>.bak".
 
