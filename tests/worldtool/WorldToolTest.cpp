@@ -2,7 +2,11 @@
 // (another program's encoder and decoder), the tool's standard output, error and exit status.
 // The fixture's world is the default one, 1000 x 1000 (its terrain.png gives its size).
 
+#include "InstanceFile.h"
+#include "Instances.h"
+
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <algorithm>
 #include <cmath>
@@ -983,3 +987,73 @@ TEST_F(WorldTool, AWorldOfItsOwnSizeIsImportedAndExportedAtThatSize)
 }
 
 } // namespace
+
+namespace {
+
+Instances::Instance instanceAt(float x, float y, float z, std::uint8_t kind, std::uint16_t yaw, std::uint16_t scale)
+{
+    Instances::Instance i;
+    i.x = x;
+    i.y = y;
+    i.z = z;
+    i.kind = kind;
+    i.yaw = yaw;
+    i.scale = scale;
+    return i;
+}
+
+} // namespace
+
+// The world's instances as dotScene nodes for other engines: one node each, at its place, turned
+// and sized as drawn, with an entity of its template's mesh; templates the list does not know are
+// left out with a word, and a missing or damaged instance file writes nothing.
+TEST_F(WorldTool, ExportInstancesWritesANodeForEachInstance)
+{
+    const fs::path out = dir_ / "forest.scene";
+    ToolRun run = tool("export-instances " + q(world_) + " " + q(out));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("instances.bin: missing"), std::string::npos) << run.err;
+
+    Instances instances;
+    std::uint8_t tree, rock, other;
+    ASSERT_TRUE(instances.kindOf("Tree", tree) && instances.kindOf("Rock", rock) && instances.kindOf("Unheard", other));
+    instances.add({instanceAt(100.5f, 12.25f, -40, tree, 16384, 8192), instanceAt(-3000, -7, 2500, rock, 0, 4096),
+                   instanceAt(1, 2, 3, other, 0, 4096), instanceAt(200, 0, 0, tree, 0, 2048)});
+    writeFile(world_ / "Media" / "instances.bin", InstanceFile::bytes(instances));
+    run = tool("export-instances " + q(world_) + " " + q(out));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("3 instances written"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("1 instances of templates"), std::string::npos) << run.err;
+
+    TiXmlDocument doc;
+    ASSERT_TRUE(doc.LoadFile(out.string().c_str())) << doc.ErrorDesc();
+    std::vector<const TiXmlElement*> nodes;
+    for (const TiXmlElement* n = doc.RootElement()->FirstChildElement("nodes")->FirstChildElement("node"); n;
+         n = n->NextSiblingElement("node"))
+        nodes.push_back(n);
+    ASSERT_EQ(nodes.size(), 3u);
+    auto attr = [](const TiXmlElement* e, const char* child, const char* name) {
+        return std::stod(e->FirstChildElement(child)->Attribute(name));
+    };
+    // The first tree: a quarter turn about the vertical at size 2.
+    const TiXmlElement* first = nodes[0];
+    EXPECT_EQ(std::string(first->FirstChildElement("entity")->Attribute("meshFile")), "tree.mesh");
+    EXPECT_DOUBLE_EQ(attr(first, "position", "x"), 100.5);
+    EXPECT_DOUBLE_EQ(attr(first, "position", "y"), 12.25);
+    EXPECT_NEAR(attr(first, "rotation", "qy"), std::sqrt(0.5), 1e-6);
+    EXPECT_NEAR(attr(first, "rotation", "qw"), std::sqrt(0.5), 1e-6);
+    EXPECT_DOUBLE_EQ(attr(first, "scale", "y"), 2.0);
+    std::vector<std::string> names;
+    for (const TiXmlElement* n : nodes)
+        names.push_back(n->Attribute("name"));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Rock_1", "Tree_1", "Tree_2"}));
+
+    // A damaged file: said, and the earlier output stays as it was.
+    const std::string before = readFile(out);
+    writeFile(world_ / "Media" / "instances.bin", "WEINST1\n\x01");
+    run = tool("export-instances " + q(world_) + " " + q(out));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("instances.bin"), std::string::npos) << run.err;
+    EXPECT_EQ(readFile(out), before);
+}

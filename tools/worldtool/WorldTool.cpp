@@ -8,6 +8,7 @@
 //   worldtool export-height WORLD_DIR OUT.png|OUT.raw [--range LOW HIGH]
 //   worldtool import-height WORLD_DIR IN.png|IN.raw [--range LOW HIGH | --fit LOW HIGH]
 //                           [--size WxH --format s16le|s16be|u16le|u16be]
+//   worldtool export-instances WORLD_DIR OUT.scene
 //
 // A world's size is its layer image's (Media/terrain.png, W x H pixels, 50 to 16385 a side), and
 // its mapa.bin holds W x H heights. Its ground layers are listed in Media/layers.cfg (three
@@ -24,12 +25,18 @@
 // back unchanged. Import reads an 8 or 16-bit greyscale PNG or a raw 16-bit file, resamples it
 // to the world's size when its size differs, maps the file's values onto world heights (--range:
 // the format's whole range; --fit: the file's own lowest..highest) and replaces mapa.bin
-// atomically, keeping the previous one as mapa.bin.bak. Any problem is reported on standard
-// error, with a non-zero status, before a single file is touched.
+// atomically, keeping the previous one as mapa.bin.bak. Export-instances writes the world's
+// scattered instances (Media/instances.bin) as a dotScene file other engines read: a node each,
+// with its place, turn and size, and an entity of its template's mesh (from the world's
+// Media/scatter.cfg, else the editor's). Any problem is reported on standard error, with a
+// non-zero status, before a single file is touched.
 
 #include "GreyPng.h"
 #include "GroundLayers.h"
 #include "HeightGrid.h"
+#include "InstanceFile.h"
+#include "InstanceTemplates.h"
+#include "Instances.h"
 #include "LayerImage.h"
 #include "SafeFile.h"
 #include "WorldFolder.h"
@@ -73,13 +80,15 @@ const char* usage =
     "  worldtool export-height WORLD_DIR OUT.png|OUT.raw [--range LOW HIGH]\n"
     "  worldtool import-height WORLD_DIR IN.png|IN.raw [--range LOW HIGH | --fit LOW HIGH]\n"
     "                          [--size WxH --format s16le|s16be|u16le|u16be]\n"
+    "  worldtool export-instances WORLD_DIR OUT.scene\n"
     "A world is 50 to 16385 samples a side; its size is its Media/terrain.png's.\n"
     "info prints the world's size, ground layers (Media/layers.cfg) and layer images\n"
     "(terrain.png: layers 1-4, terrain2.png: layers 5-8), and fails when they do not fit.\n"
     "new --force keeps each file it replaces as .bak, moves Media/terrain2.png aside as\n"
     "terrain2.png.bak and keeps Media/layers.cfg.\n"
     "--range maps the file format's whole range onto LOW..HIGH, --fit the file's own lowest\n"
-    "and highest samples.\n";
+    "and highest samples.\n"
+    "export-instances writes Media/instances.bin as dotScene nodes, one entity each.\n";
 
 struct Options {
     std::string command;
@@ -149,6 +158,13 @@ Options parseArguments(int argc, char** argv)
         if (argc > 3)
             throw UsageProblem("info takes only WORLD_DIR, not '" + std::string(argv[3]) + "'");
         options.world = argv[2];
+        return options;
+    }
+    if (options.command == "export-instances") {
+        if (argc != 4)
+            throw UsageProblem("export-instances takes WORLD_DIR and OUT.scene");
+        options.world = argv[2];
+        options.file = argv[3];
         return options;
     }
     if (!isNew && options.command != "export-height" && options.command != "import-height")
@@ -396,6 +412,99 @@ int importHeight(const Options& options)
     return 0;
 }
 
+// The editor's media folder `sub`: the installed one beside the tool, else the project's.
+fs::path editorMedia(const std::string& sub, const std::string& name, const char* built)
+{
+    std::error_code error;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+    fs::path path = exe.parent_path().parent_path() / "share" / "world-editor" / "media" / sub / name;
+    if (error || !fs::is_regular_file(path, error))
+        path = built;
+    return path;
+}
+
+std::string xmlText(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string number(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", double(value));
+    return text;
+}
+
+int exportInstances(const Options& options)
+{
+    const WorldFolder world(options.world);
+    world.requireMedia();
+    const fs::path file = world.media() / InstanceFile::FILE_NAME;
+    if (!SafeFile::exists(file.string()))
+        throw Problem(file.string() + ": missing; the world has no scattered instances");
+    Instances instances;
+    const std::string problem = InstanceFile::read(file.string(), instances);
+    if (!problem.empty())
+        throw Problem(problem);
+    fs::path list = world.media() / InstanceTemplates::FILE_NAME;
+    if (!SafeFile::exists(list.string()))
+        list = editorMedia("world", InstanceTemplates::FILE_NAME, WORLDTOOL_SCATTER_TEMPLATES);
+    std::vector<std::string> listProblems;
+    const InstanceTemplates templates =
+        InstanceTemplates::parse(SafeFile::exists(list.string()) ? readFile(list) : std::string(), list.string(), &listProblems);
+    for (const std::string& p : listProblems)
+        std::cerr << "worldtool: " << p << "\n";
+
+    std::ostringstream out;
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        << "<scene formatVersion=\"1.0\" author=\"world-editor export-instances\">\n  <nodes>\n";
+    std::vector<std::size_t> counts(instances.names().size(), 0);
+    std::size_t written = 0, unknown = 0;
+    for (const Instances::Instance& i : instances.all()) {
+        const std::string& name = instances.names().at(i.kind);
+        const InstanceTemplates::Template* t = templates.find(name);
+        if (!t) {
+            ++unknown;
+            continue;
+        }
+        const std::string id = xmlText(name) + "_" + std::to_string(++counts[i.kind]);
+        const Ogre::Quaternion q = i.orientation();
+        const std::string size = number(i.size());
+        out << "    <node name=\"" << id << "\">\n"
+            << "      <position x=\"" << number(i.x) << "\" y=\"" << number(i.y) << "\" z=\"" << number(i.z) << "\"/>\n"
+            << "      <rotation qw=\"" << number(q.w) << "\" qx=\"" << number(q.x) << "\" qy=\"" << number(q.y)
+            << "\" qz=\"" << number(q.z) << "\"/>\n"
+            << "      <scale x=\"" << size << "\" y=\"" << size << "\" z=\"" << size << "\"/>\n"
+            << "      <entity name=\"" << id << "\" meshFile=\"" << xmlText(t->mesh) << "\" castShadows=\"false\"/>\n"
+            << "    </node>\n";
+        ++written;
+    }
+    out << "  </nodes>\n</scene>\n";
+    SafeFile::replace(options.file.string(), out.str());
+    std::cout << written << " instances written to " << options.file.string();
+    std::string sep = " (";
+    for (std::size_t k = 0; k < counts.size(); ++k)
+        if (counts[k]) {
+            std::cout << sep << instances.names()[k] << " " << counts[k];
+            sep = ", ";
+        }
+    std::cout << (sep == ", " ? ")" : "") << "\n";
+    if (unknown)
+        std::cerr << "worldtool: " << unknown << " instances of templates " << list.string()
+                  << " does not name were left out\n";
+    return 0;
+}
+
 // The scene every new world starts with: the installed media's beside the tool
 // (PREFIX/bin/../share/world-editor/media/seed), else the project's it was built from.
 std::string defaultScene()
@@ -549,6 +658,8 @@ int main(int argc, char** argv)
             return newWorld(options);
         if (options.command == "info")
             return worldInfo(options);
+        if (options.command == "export-instances")
+            return exportInstances(options);
         return options.command == "export-height" ? exportHeight(options) : importHeight(options);
     } catch (const UsageProblem& e) {
         std::cerr << "worldtool: " << e.what() << "\n" << usage;
