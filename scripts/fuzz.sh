@@ -40,6 +40,10 @@ convert -size 30x60 xc:blue -alpha set png32:- | seed '\xf4' terrain2-small.png
 { printf 'WEBLKS1\n\x46\0\0\0\x32\0\0\0\x40\0\0\0\x02\0\0\0'
   printf '\0\0\0\0\0\0\0\0\0\0\0\0'; head -c 6400 "$build_dir/media/seed/mapa.bin"
   printf '\x02\0\0\0\x01\0\0\0\0\0\0\0'; head -c 1200 "$build_dir/media/seed/mapa.bin"; } | seed '\xf0' changes.blocks
+# An instance file: two templates, two instances (a tree leaning, a rock).
+{ printf 'WEINST1\n\x02\0\0\0\x04Tree\x04Rock\x02\0\0\0'
+  printf '\0\0\xc8\x42\0\0\x20\x41\0\0\x48\xc3\x00\x40\x00\x10\x0a\xf6\x00\x00'
+  printf '\0\0\x7a\xc4\0\0\0\0\0\0\x7a\x44\xff\xff\x00\x20\x00\x00\x01\x00'; } | seed '\xec' instances.bin
 printf '# layers\nlayer = Dirt.jpg 5\nlayer=textures/rock.png 2.5\nlayer = grass_1024.jpg\nlayer = a b.png 7\n' | seed '\xf8' layers.cfg
 cp -n "$src_dir"/tests/dotxml/regressions/* "$out/corpus/" 2>/dev/null || true
 echo "Fuzzing the world-file loaders for $minutes minute(s); corpus $out/corpus, crashes $out/crashes"

@@ -7,6 +7,8 @@
 #include "GroundLayers.h"
 #include "HeightTools.h"
 #include "HeightsEdit.h"
+#include "InstanceFile.h"
+#include "Instances.h"
 #include "LayersTextures.h"
 #include "MyImage.h"
 #include "Terrain.h"
@@ -82,6 +84,7 @@ void WorldFilesHarness::run(const std::uint8_t* data, std::size_t size)
                       : data[0] >= 248 ? GROUND_LAYERS
                       : data[0] >= 244 ? MORE_LAYERS
                       : data[0] >= 240 ? AUTOSAVE_BLOCKS
+                      : data[0] >= 236 ? INSTANCES
                                        : Kind(data[0] % 4);
     run(kind, std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
 }
@@ -97,6 +100,7 @@ void WorldFilesHarness::run(Kind kind, const std::string& content)
     case GROUND_LAYERS: write(GroundLayers::FILE_NAME, content); loadGroundLayers(); break;
     case MORE_LAYERS: write(World::MORE_LAYERS_FILE, content); loadMoreLayers(); break;
     case AUTOSAVE_BLOCKS: loadBlocks(content); break;
+    case INSTANCES: loadInstances(content); break;
     }
 }
 
@@ -135,6 +139,33 @@ void WorldFilesHarness::loadBlocks(const std::string& content)
         (first.moreLayers() != nullptr) != (second.moreLayers() != nullptr) ||
         (first.moreLayers() && std::memcmp(first.moreLayers()->map.getData(), second.moreLayers()->map.getData(), 4 * samples) != 0))
         throw std::logic_error("the blocks written from a world do not give that world back");
+}
+
+void WorldFilesHarness::loadInstances(const std::string& content)
+{
+    // Read as start-up reads it; what it takes, its own file gives back byte for byte.
+    write(InstanceFile::FILE_NAME, content);
+    World world;
+    world.loadInstances(folder_ + "/" + InstanceFile::FILE_NAME);
+    if (!world.instancesProblem().empty()) {
+        if (!world.instances().empty())
+            throw std::logic_error("a refused instance file left instances behind");
+        return;
+    }
+    const std::string written = InstanceFile::bytes(world.instances());
+    Instances again;
+    if (!InstanceFile::parse(written, again).empty() || again.all() != world.instances().all() ||
+        again.size() != world.instances().size())
+        throw std::logic_error("the instance file written from the instances read does not give them back");
+    // Every instance is found in its cell and can be removed there.
+    for (const Instances::Instance& i : world.instances().all()) {
+        std::size_t seen = 0;
+        world.instances().forEachIn(i.x, i.z, i.x, i.z, [&](const Instances::Instance& o) { seen += o == i; });
+        if (seen == 0)
+            throw std::logic_error("an instance read is not found where it stands");
+    }
+    if (world.instances().remove(again.all()) != again.size() || !world.instances().empty())
+        throw std::logic_error("the instances read cannot all be removed");
 }
 
 void WorldFilesHarness::loadGroundLayers()

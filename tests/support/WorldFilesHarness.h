@@ -22,13 +22,14 @@ namespace testsupport {
 // size of its own); the rest is the file's content. The ground layers' file must give a usable
 // list (1 to 8 layers of valid names and tilings) that its own text reads back as. A world's content starts with its size (two bytes each for columns and rows,
 // made 50 to 305), then its heightmap's bytes; its layer image is made of that size, and the
-// brush and the undo of an edit go over its edges and corners. Anything the editor would not
+// brush and the undo of an edit go over its edges and corners. From 236 to 239, the world's instance
+// file: what it takes must write back byte for byte and every instance be found where it stands. Anything the editor would not
 // survive (a crash, an exception escaping the scene loader, an unreported engine failure)
 // ends the process or escapes run().
 class WorldFilesHarness {
 public:
     enum Kind { SCENE = 0, TEMPLATE = 1, HEIGHTMAP = 2, LAYER_IMAGE = 3, WORLD = 4, GROUND_LAYERS = 5, MORE_LAYERS = 6,
-                AUTOSAVE_BLOCKS = 7 };
+                AUTOSAVE_BLOCKS = 7, INSTANCES = 8 };
 
     // Meshes for the scene files come from meshFolder (the generated world media).
     explicit WorldFilesHarness(const std::string& meshFolder);
@@ -57,6 +58,7 @@ private:
     void loadGroundLayers();
     void loadMoreLayers();
     void loadBlocks(const std::string& content);
+    void loadInstances(const std::string& content);
 
     std::unique_ptr<Ogre::LogManager> logs_;
     std::unique_ptr<Ogre::Root> root_;
