@@ -284,4 +284,7 @@ void World::loadInstances(const std::string& path)
     if (!instanceProblem.empty())
         Ogre::LogManager::getSingleton().logMessage("World: the instance file cannot be used and is left as it is: " +
                                                     instanceProblem);
+    else if (!scattered.empty())
+        Ogre::LogManager::getSingleton().logMessage("World: " + std::to_string(scattered.size()) +
+                                                    " scattered instances read from " + path);
 }
