@@ -3,14 +3,6 @@
 #include "Instances.h"
 
 #include <algorithm>
-#include <limits>
-
-namespace {
-
-// The largest size an instance can have: its 16-bit scale over SCALE_ONE.
-const float LARGEST_SIZE = float(std::numeric_limits<std::uint16_t>::max()) / float(Instances::SCALE_ONE);
-
-} // namespace
 
 InstanceObstacles::InstanceObstacles(const Instances& instances, InstanceTemplates list)
     : instances(instances), templates(std::move(list))
@@ -32,10 +24,9 @@ bool InstanceObstacles::blocks(float fromX, float fromZ, float toX, float toZ, f
 {
     if (largest <= 0 || instances.empty())
         return false;
-    // No instance reaches farther than the largest radius at the largest size.
-    const float reach = largest * LARGEST_SIZE + clearance;
+    const float around = reach() + clearance;
     bool blocked = false;
-    instances.forEachIn(toX - reach, toZ - reach, toX + reach, toZ + reach, [&](const Instances::Instance& i) {
+    instances.forEachIn(toX - around, toZ - around, toX + around, toZ + around, [&](const Instances::Instance& i) {
         if (blocked)
             return;
         const float radius = walkRadius(i.kind) * i.size();
@@ -46,4 +37,21 @@ bool InstanceObstacles::blocks(float fromX, float fromZ, float toX, float toZ, f
         blocked = toDistance2 <= near * near && toDistance2 < fx * fx + fz * fz;
     });
     return blocked;
+}
+
+float InstanceObstacles::reach() const
+{
+    // Once per change of the instances (walking and editing rarely go together): a pass over all.
+    if (reachRevision != instances.revision()) {
+        std::vector<float> radii(instances.names().size());
+        for (std::size_t kind = 0; kind < radii.size(); ++kind)
+            radii[kind] = walkRadius(unsigned(kind));
+        reachNow = 0;
+        for (const Instances::Cell c : instances.cells())
+            for (const Instances::Instance& i : *instances.cell(c))
+                if (i.kind < radii.size())
+                    reachNow = std::max(reachNow, radii[i.kind] * i.size());
+        reachRevision = instances.revision();
+    }
+    return reachNow;
 }

@@ -18,7 +18,12 @@ public:
     float walkRadius(unsigned kind) const;
 
 private:
+    // The farthest any instance's disc reaches from its base, worked out again after a change.
+    float reach() const;
+
     const Instances& instances;
     InstanceTemplates templates;
     float largest = 0;
+    mutable unsigned long reachRevision = ~0ul;
+    mutable float reachNow = 0;
 };
