@@ -33,6 +33,18 @@ const WidgetRow kWidgets[] = {
     {"main.layout", "tb3/insert", "Button"},
     {"main.layout", "tb3/list", "ListBox"},
     {"main.layout", "tb1/tool", "ListBox"},
+    {"main.layout", "tb4/on", "Button"},
+    {"main.layout", "tb4/templates", "Widget"},
+    {"main.layout", "tb4/bar/size", "ScrollBar"},
+    {"main.layout", "tb4/bar/density", "ScrollBar"},
+    {"main.layout", "tb4/bar/slope", "ScrollBar"},
+    {"main.layout", "tb4/label/density", "TextBox"},
+    {"main.layout", "tb4/label/slope", "TextBox"},
+    {"main.layout", "tb4/turn", "Button"},
+    {"main.layout", "tb4/align", "Button"},
+    {"main.layout", "tb4/scale/min", "EditBox"},
+    {"main.layout", "tb4/scale/max", "EditBox"},
+    {"main.layout", "label/size3", "TextBox"},
     {"main.layout", "label/size0", "TextBox"},
     {"main.layout", "label/size1", "TextBox"},
     {"main.layout", "label/height0", "TextBox"},
@@ -165,7 +177,7 @@ TEST_F(GuiMedia, EveryNamedWidgetExistsWithItsKindInItsLayout)
     // The marker moves in the square's coordinates, so the square must be its parent.
     EXPECT_EQ(widget("image_Picker")->getParent(), widget("widget_ColourRect"));
     auto* tabs = gui_->findWidget<MyGUI::TabControl>("tabs");
-    EXPECT_EQ(tabs->getItemCount(), 3u);
+    EXPECT_EQ(tabs->getItemCount(), 4u);
     EXPECT_EQ(tabs->getIndexSelected(), 0u);
 }
 
