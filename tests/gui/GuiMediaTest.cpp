@@ -344,7 +344,7 @@ TEST_F(GuiMedia, ControlsFitTheirParentsAndTheirText)
 }
 
 // Shows every window with the texts the running editor puts in, and writes /tmp/gui-shot.png;
-// the tool window's other sheets go to /tmp/gui-shot-sheet1.png and -sheet2.png, the load screen
+// the tool window's other sheets go to /tmp/gui-shot-sheet1.png to -sheet3.png, the load screen
 // to /tmp/gui-loading.png.
 TEST_F(GuiMedia, Screenshot)
 {
@@ -384,12 +384,12 @@ TEST_F(GuiMedia, Screenshot)
     MyGUI::InputManager::getInstance().injectMouseMove(200, 300, 0);
     renderFrames(3);
     screen_->writeContentsToFile("/tmp/gui-shot.png");
-    // The other two sheets of the tool window.
+    // The other three sheets of the tool window.
     auto* tabs = gui_->findWidget<MyGUI::TabControl>("tabs");
     tabs->setSmoothShow(false);
     gui_->findWidget<MyGUI::ComboBox>("tb2/select")->addItem("diffuse - black");
     gui_->findWidget<MyGUI::ComboBox>("tb2/select")->setIndexSelected(0);
-    for (size_t sheet : {1, 2}) {
+    for (size_t sheet : {1, 2, 3}) {
         tabs->setIndexSelected(sheet);
         renderFrames(2);
         screen_->writeContentsToFile("/tmp/gui-shot-sheet" + std::to_string(sheet) + ".png");
