@@ -72,7 +72,7 @@ void ScatterPanel::setTemplates(const std::vector<std::string>& names)
                                                                      "tb4/template/" + names[i]);
         box->setCaption(names[i]);
         box->setStateSelected(i == 0);
-        box->eventMouseButtonClick += MyGUI::newDelegate(this, &ScatterPanel::templateToggled);
+        box->eventMouseButtonClick += MyGUI::newDelegate(this, &ScatterPanel::toggled);
         templateBoxes.push_back(box);
     }
     changed();
@@ -106,8 +106,6 @@ void ScatterPanel::toggled(MyGUI::Widget* sender)
     box->setStateSelected(!box->getStateSelected());
     changed();
 }
-
-void ScatterPanel::templateToggled(MyGUI::Widget* sender) { toggled(sender); }
 
 void ScatterPanel::barMoved(MyGUI::ScrollBar* sender, size_t position)
 {

@@ -41,7 +41,6 @@ public:
 
 private:
     void toggled(MyGUI::Widget* sender);
-    void templateToggled(MyGUI::Widget* sender);
     void barMoved(MyGUI::ScrollBar* sender, size_t position);
     void scaleEdited(MyGUI::EditBox* sender);
     void markScale(int which, bool bad);
