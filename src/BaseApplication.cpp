@@ -10,9 +10,12 @@
 #include "EditorSettings.h"
 #include "EditHistory.h"
 #include "FrameTriangles.h"
+#include "GroundSurface.h"
 #include "Horizon.h"
 #include "InfoWindow.h"
 #include "InstanceFile.h"
+#include "InstanceObstacles.h"
+#include "InstanceTemplates.h"
 #include "Interface.h"
 #include "LoadScreen.h"
 #include "MyMovableObject.h"
@@ -20,6 +23,8 @@
 #include "ObjectTool.h"
 #include "Player.h"
 #include "RecoverWindow.h"
+#include "ScatterBrush.h"
+#include "ScatterPanel.h"
 #include "SdkCameraMan.h"
 #include "Stronicowanie.h"
 #include "ViewReach.h"
@@ -69,6 +74,11 @@ BaseApplication::~BaseApplication()
         st->stopBuilds();
     delete mBrush;
     delete mObjects;
+    delete mScatter;
+    if (getDataConnector()->obstacles == mObstacles)
+        getDataConnector()->obstacles = nullptr;
+    delete mObstacles;
+    delete mSurface;
     delete mViewport;
     delete mReach;
     // The page manager outlives the horizon; its hook must not reach it.
@@ -386,6 +396,14 @@ void BaseApplication::createGameMap()
         mStartNotices.push_back({"Ground layers", groundProblems});
     mBrush = new BrushTool(mCamera, mSceneMgr, bigPlain, st);
     mObjects = new ObjectTool(mCamera, mSceneMgr, st, mKeyboard);
+    {
+        const InstanceTemplates templates = InstanceTemplates::load();
+        mSurface = new GroundSurface(mWorld->terrain());
+        mScatter = new ScatterBrush(&mWorld->instances(), mSurface, templates, getDataConnector()->history);
+        mScatter->setView(mCamera, mSceneMgr, bigPlain, st, mKeyboard);
+        mObstacles = new InstanceObstacles(mWorld->instances(), templates);
+        getDataConnector()->obstacles = mObstacles;
+    }
     mObjects->onOpenWindow = [this](MyMovableObject* selected) {
         ::Gui::InfoWindow* window = inter->selectWindow(selected);
         window->setObject(selected);
@@ -418,6 +436,13 @@ void BaseApplication::createFrameListener()
     inter->setPlayer(player);
     inter->setHistory();
     inter->setBrushTool(mBrush);
+    {
+        std::vector<std::string> names;
+        for (const InstanceTemplates::Template& t : mScatter->getTemplates().list())
+            names.push_back(t.name);
+        inter->scatter->onChange = [this](const ScatterSettings& settings) { mScatter->setSettings(settings); };
+        inter->scatter->setTemplates(names);
+    }
     inter->setWorldSave(mWorldSave);
     inter->clickMenu(mGUI->findWidget<MyGUI::Button>("button4"));
     ::Gui::WorldMenu::Actions worlds;
@@ -528,6 +553,7 @@ std::string BaseApplication::saveWorldAs(const std::string& folder)
     const std::string target = std::filesystem::absolute(folder, error).lexically_normal().string();
     mObjects->endDrag();
     mBrush->endDrag();
+    mScatter->endDrag();
     const std::string why = WorldFolders::saveAs(mFolders.world, target, !mFolders.installed, [this] {
         inter->tb1SaveToFile(nullptr);
         return !getDataConnector()->history->unsaved();
@@ -640,6 +666,8 @@ bool BaseApplication::frameRenderingQueued(const FrameEvent& evt)
         Vector3 brushPoint;
         if ((getDataConnector()->freeMode == 2 || getDataConnector()->freeMode == 3) && mBrush->groundPoint(brushPoint))
             inter->setCORD(brushPoint);
+        else if (scattering() && mScatter->groundPoint(brushPoint))
+            inter->setCORD(brushPoint);
         else
             inter->setCORD(st->get3dPointer() ? st->get3dPointer()->getPosition() : mCamera->getPosition());
     }
@@ -648,8 +676,9 @@ bool BaseApplication::frameRenderingQueued(const FrameEvent& evt)
     // The footprint shows only while the pointer is over the 3D view.
     const auto* desktopMouse = dynamic_cast<const DesktopMouse*>(mMouse);
     const bool pointerAway = desktopMouse && !desktopMouse->pointerInside();
-    mBrush->updateFootprint(mMouse->getMouseState(),
-                            pointerAway || MyGUI::InputManager::getInstance().getMouseFocusWidget() != nullptr);
+    const bool overGui = MyGUI::InputManager::getInstance().getMouseFocusWidget() != nullptr;
+    mBrush->updateFootprint(mMouse->getMouseState(), pointerAway || overGui);
+    mScatter->updateFootprint(mMouse->getMouseState(), scattering() && !pointerAway && !overGui);
 
     if (oldTime > 2) {
         oldTime = 0;
@@ -707,6 +736,7 @@ bool BaseApplication::keyPressed(const OIS::KeyEvent& arg)
         if (mKeyboard->isKeyDown(OIS::KC_LCONTROL) || mKeyboard->isKeyDown(OIS::KC_RCONTROL)) {
             mObjects->endDrag();
             mBrush->endDrag();
+            mScatter->endDrag();
             inter->startSave();
             return true;
         }
@@ -720,6 +750,7 @@ bool BaseApplication::keyPressed(const OIS::KeyEvent& arg)
             // A drag in progress ends here: its group may leave the scene with the undo.
             mObjects->endDrag();
             mBrush->endDrag();
+            mScatter->endDrag();
             if (mKeyboard->isKeyDown(OIS::KC_LSHIFT) || mKeyboard->isKeyDown(OIS::KC_RSHIFT))
                 inter->redo();
             else
@@ -767,8 +798,8 @@ bool BaseApplication::mouseMoved(const OIS::MouseEvent& arg)
     const bool stillKeys = mKeyboard->isKeyDown(OIS::KC_LCONTROL) || mKeyboard->isKeyDown(OIS::KC_Y) ||
                            mKeyboard->isKeyDown(OIS::KC_X);
     // A brush drag or an object drag holds the view still until the button comes up.
-    const bool brushHeld = mBrush->mouseMoved(arg);
-    const bool objectHeld = data->freeMode == 4 && mObjects->mouseMoved(arg);
+    const bool brushHeld = mBrush->mouseMoved(arg) || (scattering() && mScatter->mouseMoved(arg));
+    const bool objectHeld = data->freeMode == 4 && !scattering() && mObjects->mouseMoved(arg);
     mViewport->mouseMoved(arg, stillKeys, brushHeld || objectHeld || (data->freeMode == 4 && ms.buttonDown(OIS::MB_Left)));
     return !(data->freeMode == 4 && ms.buttonDown(OIS::MB_Left));
 }
@@ -783,7 +814,9 @@ bool BaseApplication::mousePressed(const OIS::MouseEvent& arg, OIS::MouseButtonI
     if (mViewport->mousePressed(arg, id))
         return true;
     mBrush->mousePressed(arg, id);
-    if (data->freeMode == 4)
+    if (scattering())
+        mScatter->mousePressed(arg, id);
+    else if (data->freeMode == 4)
         mObjects->mousePressed(arg, id);
     return true;
 }
@@ -794,6 +827,7 @@ bool BaseApplication::mouseReleased(const OIS::MouseEvent& arg, OIS::MouseButton
     // The camera's drag, a brush drag and an object drag end wherever the button comes up.
     const bool cameraDrag = mViewport->mouseReleased(arg, id);
     const bool brushDragged = mBrush->mouseReleased(arg, id);
+    const bool scatterDragged = mScatter->mouseReleased(arg, id);
     if (id == OIS::MB_Left)
         mObjects->endDrag();
     if (MyGUI::InputManager::getInstance().injectMouseRelease(ms.X.abs, ms.Y.abs, MyGUI::MouseButton::Enum(id)))
@@ -806,6 +840,10 @@ bool BaseApplication::mouseReleased(const OIS::MouseEvent& arg, OIS::MouseButton
         Vector3 target;
         if (id == OIS::MB_Left && getMouseHitPointGround(arg, target))
             player->moveToPoint(target);
+    } else if (scattering()) {
+        // One dab per click; a drag laid its dabs already.
+        if (!scatterDragged)
+            mScatter->mouseClicked(arg, id);
     } else if (data->freeMode == 4) {
         mObjects->click(arg, id);
     } else if (data->freeMode == 2 || data->freeMode == 3) {
@@ -817,6 +855,11 @@ bool BaseApplication::mouseReleased(const OIS::MouseEvent& arg, OIS::MouseButton
             mBrush->stroke(hit);
     }
     return true;
+}
+
+bool BaseApplication::scattering()
+{
+    return getDataConnector()->freeMode == 4 && inter && inter->scatter->isOn();
 }
 
 } // namespace Ogre

@@ -30,7 +30,9 @@ class RecoverWindow;
 class WorldMenu;
 }
 class Autosaver;
+class GroundSurface;
 class Horizon;
+class InstanceObstacles;
 class ViewportCamera;
 class ViewReach;
 class WindowTitle;
@@ -44,6 +46,7 @@ class Player;
 class LoadScreen;
 class BrushTool;
 class ObjectTool;
+class ScatterBrush;
 
 // The application: owns the engine root, the window, input and GUI, assembles the editor in a
 // fixed order at start-up and dispatches every frame and input event.
@@ -136,6 +139,13 @@ protected:
     BrushTool* mBrush;
     // Picking, dragging and the property windows' right click in "Edit objects".
     ObjectTool* mObjects;
+    // Planting and removing scattered instances in "Edit objects" while the Scatter sheet says so,
+    // on the ground the heightmap gives; the instances with a walk radius stop the walking figures.
+    ScatterBrush* mScatter = nullptr;
+    ::GroundSurface* mSurface = nullptr;
+    ::InstanceObstacles* mObstacles = nullptr;
+    // Whether the mouse of "Edit objects" goes to the scatter brush.
+    bool scattering();
 public:
     // The edit modes' camera: looks, pans, zooms, frames, and keeps above the ground.
     ::ViewportCamera* mViewport;

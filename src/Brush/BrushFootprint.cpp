@@ -43,18 +43,18 @@ void makeMaterial()
 
 } // namespace
 
-BrushFootprint::BrushFootprint(SceneManager* scene, SceneNode* kafle, Stronicowanie* ground)
+BrushFootprint::BrushFootprint(SceneManager* scene, SceneNode* kafle, Stronicowanie* ground, const String& name)
     : scene(scene), ground(ground), ringNode(nullptr), ring(nullptr), centrePoint(Vector3::ZERO), binX0(0), binZ0(0),
       binSize(1), binCount(BINS)
 {
     makeMaterial();
-    ring = scene->createManualObject("BrushFootprint");
+    ring = scene->createManualObject(name);
     ring->setQueryFlags(0);
     ring->setCastShadows(false);
     ring->setDynamic(true);
     ring->setVisible(false);
     ring->setRenderQueueGroup(RENDER_QUEUE_8);
-    ringNode = kafle->createChildSceneNode("BrushFootprintNode");
+    ringNode = kafle->createChildSceneNode(name + "Node");
     ringNode->attachObject(ring);
 }
 

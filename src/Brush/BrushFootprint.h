@@ -19,7 +19,8 @@ class Stronicowanie;
 // cast, pick or walk probe meets it and no save writes it.
 class BrushFootprint : public MeshInfo {
 public:
-    BrushFootprint(SceneManager* scene, SceneNode* kafle, Stronicowanie* ground);
+    // `name` names the ring's object and, with "Node" after it, its node: one name per ring.
+    BrushFootprint(SceneManager* scene, SceneNode* kafle, Stronicowanie* ground, const String& name = "BrushFootprint");
     ~BrushFootprint();
 
     BrushFootprint(const BrushFootprint&) = delete;

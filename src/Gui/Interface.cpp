@@ -8,6 +8,7 @@
 #include "GroundLayerCountEdit.h"
 #include "GroundLayersPanel.h"
 #include "QuestionWindow.h"
+#include "ScatterPanel.h"
 #include "GroundTextures.h"
 #include "DataConnector.h"
 #include "DotSceneLoader.h"
@@ -82,7 +83,7 @@ Interface::Interface(MyGUI::Gui* gui)
     mGUI->findWidget<MyGUI::Button>("w2/zamknij")->eventMouseButtonClick += MyGUI::newDelegate(this, &Interface::tb1OknoZamknij);
     messageHome = mGUI->findWidget<MyGUI::Window>("w2")->getPosition();
     mGUI->findWidget<MyGUI::Button>("tb1/showbox")->eventMouseButtonClick += MyGUI::newDelegate(this, &Interface::tb1ShowBox);
-    for (const char* bar : {"tb1/bar/size", "tb2/bar/size"})
+    for (const char* bar : {"tb1/bar/size", "tb2/bar/size", "tb4/bar/size"})
         mGUI->findWidget<MyGUI::ScrollBar>(bar)->eventScrollChangePosition += MyGUI::newDelegate(this, &Interface::tb1ScrollSize);
     for (const char* bar : {"tb1/bar/height", "tb2/bar/height"})
         mGUI->findWidget<MyGUI::ScrollBar>(bar)->eventScrollChangePosition += MyGUI::newDelegate(this, &Interface::tb1ScrollHeight);
@@ -132,6 +133,7 @@ Interface::Interface(MyGUI::Gui* gui)
     layerPanel->onAdd = [this](const std::string& texture, double tiling) { addGroundLayer(texture, tiling); };
     layerPanel->onRemove = [this] { askRemoveGroundLayer(); };
     question = new QuestionWindow(mGUI);
+    scatter = new ScatterPanel(mGUI);
     cp = new ColourPanel(mGUI);
     sob = new ObjectInfo(mGUI);
     lin = new LightInfo(mGUI, cp);
@@ -144,6 +146,7 @@ Interface::~Interface()
         mGUI->eventFrameStart -= MyGUI::newDelegate(this, &Interface::frameStarted);
     delete detail;
     delete layerPanel;
+    delete scatter;
     delete question;
     delete lin;
     delete sob;
@@ -348,7 +351,8 @@ void Interface::clickMenu(MyGUI::Widget* sender)
         std::cout << "Edit texture " << std::endl;
     } else if (name == "button3") {
         data->freeMode = 4;
-        tabs->setIndexSelected(2);
+        // Scattering has its own sheet.
+        tabs->setIndexSelected(scatter->isOn() ? 3 : 2);
         std::cout << "Edit objects " << std::endl;
     } else {
         data->freeMode = 1;
@@ -488,13 +492,15 @@ void Interface::tb1ScrollHeight(MyGUI::ScrollBar* sender, size_t position)
 void Interface::showBrushBars(const std::string& kind, size_t position, const std::string& caption)
 {
     // Both sheets' bars feed the one brush: each bar and label shows what the next stroke uses.
-    for (const char* sheet : {"1", "2"}) {
-        MyGUI::ScrollBar* bar = mGUI->findWidget<MyGUI::ScrollBar>("tb" + std::string(sheet) + "/bar/" + kind);
-        if (bar->getScrollPosition() != position)
+    // The Scatter sheet has the size bar only.
+    for (const char* sheet : {"1", "2", "4"}) {
+        MyGUI::ScrollBar* bar = mGUI->findWidget<MyGUI::ScrollBar>("tb" + std::string(sheet) + "/bar/" + kind, false);
+        if (bar && bar->getScrollPosition() != position)
             bar->setScrollPosition(position);
     }
-    for (const char* sheet : {"0", "1"})
-        mGUI->findWidget<MyGUI::TextBox>("label/" + kind + sheet)->setCaption(caption);
+    for (const char* sheet : {"0", "1", "3"})
+        if (MyGUI::TextBox* label = mGUI->findWidget<MyGUI::TextBox>("label/" + kind + sheet, false))
+            label->setCaption(caption);
 }
 
 void Interface::tb2Select(MyGUI::ComboBox*, size_t index)

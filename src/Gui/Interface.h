@@ -29,6 +29,7 @@ class ObjectInfo;
 class LightInfo;
 class GroundDetailChoice;
 class GroundLayersPanel;
+class ScatterPanel;
 class QuestionWindow;
 
 // The editor's main GUI controller: connects the widgets of the loaded layouts (menu bar, tool
@@ -133,6 +134,8 @@ public:
     GroundDetailChoice* detail;
     // The Texture sheet's choice of the chosen layer's image and tiling.
     GroundLayersPanel* layerPanel = nullptr;
+    // The Scatter sheet: the scatter brush's settings (the owner hands them to the brush).
+    ScatterPanel* scatter = nullptr;
     // Questions before actions that need a yes first.
     QuestionWindow* question = nullptr;
     WorldSave* worldSave = nullptr;

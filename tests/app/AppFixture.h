@@ -14,6 +14,7 @@ public:
     using BaseApplication::mLastStatistics;
     using BaseApplication::mObjects;
     using BaseApplication::mBrush;
+    using BaseApplication::mScatter;
 };
 
 class StartedApp : public ::testing::Test {

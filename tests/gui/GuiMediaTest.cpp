@@ -33,6 +33,18 @@ const WidgetRow kWidgets[] = {
     {"main.layout", "tb3/insert", "Button"},
     {"main.layout", "tb3/list", "ListBox"},
     {"main.layout", "tb1/tool", "ListBox"},
+    {"main.layout", "tb4/on", "Button"},
+    {"main.layout", "tb4/templates", "Widget"},
+    {"main.layout", "tb4/bar/size", "ScrollBar"},
+    {"main.layout", "tb4/bar/density", "ScrollBar"},
+    {"main.layout", "tb4/bar/slope", "ScrollBar"},
+    {"main.layout", "tb4/label/density", "TextBox"},
+    {"main.layout", "tb4/label/slope", "TextBox"},
+    {"main.layout", "tb4/turn", "Button"},
+    {"main.layout", "tb4/align", "Button"},
+    {"main.layout", "tb4/scale/min", "EditBox"},
+    {"main.layout", "tb4/scale/max", "EditBox"},
+    {"main.layout", "label/size3", "TextBox"},
     {"main.layout", "label/size0", "TextBox"},
     {"main.layout", "label/size1", "TextBox"},
     {"main.layout", "label/height0", "TextBox"},
@@ -165,7 +177,7 @@ TEST_F(GuiMedia, EveryNamedWidgetExistsWithItsKindInItsLayout)
     // The marker moves in the square's coordinates, so the square must be its parent.
     EXPECT_EQ(widget("image_Picker")->getParent(), widget("widget_ColourRect"));
     auto* tabs = gui_->findWidget<MyGUI::TabControl>("tabs");
-    EXPECT_EQ(tabs->getItemCount(), 3u);
+    EXPECT_EQ(tabs->getItemCount(), 4u);
     EXPECT_EQ(tabs->getIndexSelected(), 0u);
 }
 
@@ -332,7 +344,7 @@ TEST_F(GuiMedia, ControlsFitTheirParentsAndTheirText)
 }
 
 // Shows every window with the texts the running editor puts in, and writes /tmp/gui-shot.png;
-// the tool window's other sheets go to /tmp/gui-shot-sheet1.png and -sheet2.png, the load screen
+// the tool window's other sheets go to /tmp/gui-shot-sheet1.png to -sheet3.png, the load screen
 // to /tmp/gui-loading.png.
 TEST_F(GuiMedia, Screenshot)
 {
@@ -372,12 +384,12 @@ TEST_F(GuiMedia, Screenshot)
     MyGUI::InputManager::getInstance().injectMouseMove(200, 300, 0);
     renderFrames(3);
     screen_->writeContentsToFile("/tmp/gui-shot.png");
-    // The other two sheets of the tool window.
+    // The other three sheets of the tool window.
     auto* tabs = gui_->findWidget<MyGUI::TabControl>("tabs");
     tabs->setSmoothShow(false);
     gui_->findWidget<MyGUI::ComboBox>("tb2/select")->addItem("diffuse - black");
     gui_->findWidget<MyGUI::ComboBox>("tb2/select")->setIndexSelected(0);
-    for (size_t sheet : {1, 2}) {
+    for (size_t sheet : {1, 2, 3}) {
         tabs->setIndexSelected(sheet);
         renderFrames(2);
         screen_->writeContentsToFile("/tmp/gui-shot-sheet" + std::to_string(sheet) + ".png");

@@ -1,6 +1,9 @@
 #include "WalkProbe.h"
 
+#include "DataConnectSing.h"
+#include "DataConnector.h"
 #include "Flags.h"
+#include "InstanceObstacles.h"
 #include "MyRaycast.h"
 
 #include <OgreEntity.h>
@@ -52,6 +55,12 @@ bool WalkProbe::obstacle(const Ray& walk, const Vector3& p) const
         return false;
 
     const Ray probe(p + Vector3(0, 2 * h, 0), direction);
+    // The scattered instances that stand in the way (trees, rocks) are no entities: they are
+    // asked where the probe point lies, with the same closeness as the cast's hit.
+    const Vector3 ahead = probe.getPoint(PROBE_TEST_DISTANCE);
+    const InstanceObstacles* instances = DataConnectSing::getSingleton()->getDataConnector()->obstacles;
+    if (instances && instances->blocks(float(p.x), float(p.z), float(ahead.x), float(ahead.z), float(h / 2)))
+        return true;
     MyRaycast caster(static_cast<int>(maxHits));
     caster.setRayMask(Flags::MOVING_OBJ);
     Vector3 hit;
@@ -62,7 +71,7 @@ bool WalkProbe::obstacle(const Ray& walk, const Vector3& p) const
     } catch (const Exception&) {
         return false;
     }
-    return hitEntity != self && probe.getPoint(PROBE_TEST_DISTANCE).distance(hit) <= h / 2;
+    return hitEntity != self && ahead.distance(hit) <= h / 2;
 }
 
 bool WalkProbe::tooSteep(const Vector3& p, const Vector3& dir) const

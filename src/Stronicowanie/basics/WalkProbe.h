@@ -20,7 +20,8 @@ public:
     // Moves p onto the ground straight below (or above) it; without ground there (beyond the
     // map's edge), p stays and the answer is false.
     bool putOnGround(Vector3& p) const;
-    // A moving object stands about 10 units ahead of step position p on the walk `walk`.
+    // A moving object stands about 10 units ahead of step position p on the walk `walk`, or a
+    // scattered instance with a walk radius (DataConnector::obstacles) is that near.
     // The probe runs along the ground's slope at the walk's start, 2 h above p; a probe cast
     // the engine refuses counts as no obstacle.
     bool obstacle(const Ray& walk, const Vector3& p) const;
