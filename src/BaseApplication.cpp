@@ -12,6 +12,8 @@
 #include "FrameTriangles.h"
 #include "Horizon.h"
 #include "InfoWindow.h"
+#include "InstanceBatches.h"
+#include "InstanceTemplates.h"
 #include "Interface.h"
 #include "LoadScreen.h"
 #include "MyMovableObject.h"
@@ -74,6 +76,9 @@ BaseApplication::~BaseApplication()
     if (st)
         st->onPagesChanged = nullptr;
     delete mHorizon;
+    // Its builder's thread ends here, before the page manager and the world.
+    delete mInstanceBatches;
+    mInstanceBatches = nullptr;
     delete mWorldSave;
     delete mAutosaver;
     delete mRecover;
@@ -373,6 +378,12 @@ void BaseApplication::createGameMap()
         mHorizon->finish(player->getPlayerPosition());
         mReach->setHorizon(mHorizon);
     }
+    // The scattered instances out to the instance distance, drawn in batches per cell.
+    if (mSettings.instanceDistance > 0) {
+        mInstanceBatches = new InstanceBatches(bigPlain, &mWorld->instances(), InstanceTemplates::load(),
+                                               Real(mSettings.instanceDistance));
+        mInstanceBatches->finish(player->getPlayerPosition());
+    }
     // What the layer file or the layers' images held that could not be used is said at start.
     const std::string groundProblems = st->groundProblems();
     if (!groundProblems.empty())
@@ -638,6 +649,8 @@ bool BaseApplication::frameRenderingQueued(const FrameEvent& evt)
     }
     if (mHorizon)
         mHorizon->frame(getDataConnector()->freeMode == 1 ? player->getPlayerPosition() : mCamera->getPosition());
+    if (mInstanceBatches)
+        mInstanceBatches->frame(getDataConnector()->freeMode == 1 ? player->getPlayerPosition() : mCamera->getPosition());
     // The footprint shows only while the pointer is over the 3D view.
     const auto* desktopMouse = dynamic_cast<const DesktopMouse*>(mMouse);
     const bool pointerAway = desktopMouse && !desktopMouse->pointerInside();

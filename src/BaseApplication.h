@@ -31,6 +31,7 @@ class WorldMenu;
 }
 class Autosaver;
 class Horizon;
+class InstanceBatches;
 class ViewportCamera;
 class ViewReach;
 class WindowTitle;
@@ -143,6 +144,8 @@ public:
     ::ViewReach* mReach;
     // The coarse ground beyond the pages (none with view_distance = 0).
     ::Horizon* mHorizon = nullptr;
+    // The scattered instances near the viewer, drawn in batches (none with instance_distance = 0).
+    ::InstanceBatches* mInstanceBatches = nullptr;
 protected:
     // Makes the input system's mouse; owned, kept until the input system goes.
     DesktopMouseFactory* mMouseFactory;
