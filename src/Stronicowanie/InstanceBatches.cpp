@@ -44,6 +44,8 @@ InstanceBatches::~InstanceBatches()
     mBuilder.reset();
     for (auto& entry : mCells)
         clearBatches(entry.second);
+    for (auto& retired : mRetired)
+        destroy(retired.second);
     Ogre::SceneManager* scene = mNode->getCreator();
     for (auto& entry : mCells)
         scene->destroySceneNode(entry.second.node);
@@ -172,13 +174,18 @@ void InstanceBatches::ask(CellState& state)
     mBuilder->submit(std::move(job));
 }
 
+void InstanceBatches::destroy(Batch& batch)
+{
+    mNode->getCreator()->destroyEntity(batch.entity);
+    Ogre::MeshManager::getSingleton().remove(batch.mesh);
+    batch.mesh.reset();
+}
+
 void InstanceBatches::clearBatches(CellState& state)
 {
-    Ogre::SceneManager* scene = mNode->getCreator();
     for (Batch& batch : state.batches) {
-        scene->destroyEntity(batch.entity);
-        Ogre::MeshManager::getSingleton().remove(batch.mesh);
-        batch.mesh.reset();
+        batch.entity->detachFromParent();
+        mRetired.emplace_back(mFrames, batch);
     }
     state.batches.clear();
 }
@@ -257,6 +264,14 @@ void InstanceBatches::frame(const Ogre::Vector3& viewer, Ogre::Real budget)
 {
     if (mDistance <= 0)
         return;
+    ++mFrames;
+    auto old = std::remove_if(mRetired.begin(), mRetired.end(), [this](std::pair<unsigned long, Batch>& retired) {
+        if (mFrames - retired.first < 3)
+            return false;
+        destroy(retired.second);
+        return true;
+    });
+    mRetired.erase(old, mRetired.end());
     const Ogre::Vector2 moved(viewer.x - mViewer.x, viewer.z - mViewer.z);
     if (!mPlanned || mPlanDue || moved.length() > REPLAN_STEP)
         plan(viewer);

@@ -125,6 +125,9 @@ private:
     bool mPlanDue = true;
     unsigned long mTickets = 0;
     unsigned long mMeshes = 0;
-    // Cells whose build is to be asked, nearest first.
-    std::vector<std::uint64_t> mDue;
+    // Batches taken off the scene, destroyed a few frames later: the engine's queues of the
+    // frame drawn last may still name them.
+    std::vector<std::pair<unsigned long, Batch>> mRetired;
+    unsigned long mFrames = 0;
+    void destroy(Batch& batch);
 };

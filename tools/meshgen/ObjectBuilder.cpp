@@ -160,12 +160,12 @@ MeshRecipe ObjectBuilder::rock() const
 
 // The scattered copies: the same shapes in a few hundred triangles (near the viewer) and a few
 // dozen (farther out), with the same materials and tints, so that thousands can be batched.
-MeshRecipe ObjectBuilder::treeScatter() const { return lightTree("tree_scatter.mesh", 8, 3, 12, 8); }
-MeshRecipe ObjectBuilder::treeFar() const { return lightTree("tree_far.mesh", 4, 1, 6, 4); }
-MeshRecipe ObjectBuilder::pineScatter() const { return lightPine("pine_scatter.mesh", 6, 4, 12); }
-MeshRecipe ObjectBuilder::pineFar() const { return lightPine("pine_far.mesh", 4, 2, 6); }
-MeshRecipe ObjectBuilder::rockScatter() const { return lightRock("rock_scatter.mesh", 12, 8); }
-MeshRecipe ObjectBuilder::rockFar() const { return lightRock("rock_far.mesh", 6, 4); }
+MeshRecipe ObjectBuilder::treeScatter() const { return lightTree("tree_scatter.mesh", 6, 3, 7, 4); }
+MeshRecipe ObjectBuilder::treeFar() const { return lightTree("tree_far.mesh", 3, 1, 5, 3); }
+MeshRecipe ObjectBuilder::pineScatter() const { return lightPine("pine_scatter.mesh", 6, 4, 8, true); }
+MeshRecipe ObjectBuilder::pineFar() const { return lightPine("pine_far.mesh", 3, 2, 5, false); }
+MeshRecipe ObjectBuilder::rockScatter() const { return lightRock("rock_scatter.mesh", 9, 6); }
+MeshRecipe ObjectBuilder::rockFar() const { return lightRock("rock_far.mesh", 5, 3); }
 
 MeshRecipe ObjectBuilder::lightTree(const char* name, int trunkSegments, int clumpCount, int segments, int rings) const
 {
@@ -197,7 +197,7 @@ MeshRecipe ObjectBuilder::lightTree(const char* name, int trunkSegments, int clu
     return r;
 }
 
-MeshRecipe ObjectBuilder::lightPine(const char* name, int trunkSegments, int tierCount, int segments) const
+MeshRecipe ObjectBuilder::lightPine(const char* name, int trunkSegments, int tierCount, int segments, bool undersides) const
 {
     Geometry trunk;
     trunk.uvScale = 1.0f / 100.0f;
@@ -214,6 +214,8 @@ MeshRecipe ObjectBuilder::lightPine(const char* name, int trunkSegments, int tie
         const float shade = 0.82f + 0.06f * float(k * 4 / tierCount);
         needles.colour = ColourValue(0.8f * shade, 0.95f * shade, 0.85f * shade);
         needles.addCylinder({0, t[0], 0}, t[2], t[1], 0.0f, segments, false, false);
+        if (!undersides)
+            continue;
         const std::size_t v0 = needles.vertices.size(), i0 = needles.indices.size();
         needles.addCylinder({0, t[0], 0}, 25, t[1], 0.0f, segments, false, false);
         needles.flipSince(v0, i0);

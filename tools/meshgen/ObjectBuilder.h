@@ -30,6 +30,6 @@ public:
 
 private:
     MeshRecipe lightTree(const char* name, int trunkSegments, int clumpCount, int segments, int rings) const;
-    MeshRecipe lightPine(const char* name, int trunkSegments, int tierCount, int segments) const;
+    MeshRecipe lightPine(const char* name, int trunkSegments, int tierCount, int segments, bool undersides) const;
     MeshRecipe lightRock(const char* name, int segments, int rings) const;
 };
