@@ -13,6 +13,7 @@
 #include "GroundSurface.h"
 #include "Horizon.h"
 #include "InfoWindow.h"
+#include "InstanceBatches.h"
 #include "InstanceFile.h"
 #include "InstanceObstacles.h"
 #include "InstanceTemplates.h"
@@ -85,6 +86,9 @@ BaseApplication::~BaseApplication()
     if (st)
         st->onPagesChanged = nullptr;
     delete mHorizon;
+    // Its builder's thread ends here, before the page manager and the world.
+    delete mInstanceBatches;
+    mInstanceBatches = nullptr;
     delete mWorldSave;
     delete mAutosaver;
     delete mRecover;
@@ -390,6 +394,12 @@ void BaseApplication::createGameMap()
         mHorizon->finish(player->getPlayerPosition());
         mReach->setHorizon(mHorizon);
     }
+    // The scattered instances out to the instance distance, drawn in batches per cell.
+    if (mSettings.instanceDistance > 0) {
+        mInstanceBatches = new InstanceBatches(bigPlain, &mWorld->instances(), InstanceTemplates::load(),
+                                               Real(mSettings.instanceDistance));
+        mInstanceBatches->finish(player->getPlayerPosition());
+    }
     // What the layer file or the layers' images held that could not be used is said at start.
     const std::string groundProblems = st->groundProblems();
     if (!groundProblems.empty())
@@ -673,6 +683,8 @@ bool BaseApplication::frameRenderingQueued(const FrameEvent& evt)
     }
     if (mHorizon)
         mHorizon->frame(getDataConnector()->freeMode == 1 ? player->getPlayerPosition() : mCamera->getPosition());
+    if (mInstanceBatches)
+        mInstanceBatches->frame(getDataConnector()->freeMode == 1 ? player->getPlayerPosition() : mCamera->getPosition());
     // The footprint shows only while the pointer is over the 3D view.
     const auto* desktopMouse = dynamic_cast<const DesktopMouse*>(mMouse);
     const bool pointerAway = desktopMouse && !desktopMouse->pointerInside();

@@ -32,6 +32,7 @@ class WorldMenu;
 class Autosaver;
 class GroundSurface;
 class Horizon;
+class InstanceBatches;
 class InstanceObstacles;
 class ViewportCamera;
 class ViewReach;
@@ -153,6 +154,8 @@ public:
     ::ViewReach* mReach;
     // The coarse ground beyond the pages (none with view_distance = 0).
     ::Horizon* mHorizon = nullptr;
+    // The scattered instances near the viewer, drawn in batches (none with instance_distance = 0).
+    ::InstanceBatches* mInstanceBatches = nullptr;
 protected:
     // Makes the input system's mouse; owned, kept until the input system goes.
     DesktopMouseFactory* mMouseFactory;

@@ -16,6 +16,9 @@ const double EditorSettings::DEFAULT_AUTOSAVE_SECONDS = 120;
 const double EditorSettings::DEFAULT_VIEW_DISTANCE = 40000;
 const double EditorSettings::LEAST_VIEW_DISTANCE = 5000;
 const double EditorSettings::MOST_VIEW_DISTANCE = 400000;
+const double EditorSettings::DEFAULT_INSTANCE_DISTANCE = 4000;
+const double EditorSettings::LEAST_INSTANCE_DISTANCE = 500;
+const double EditorSettings::MOST_INSTANCE_DISTANCE = 20000;
 
 namespace {
 
@@ -155,6 +158,28 @@ const Setting SETTINGS[] = {
          return out.str();
      },
      nullptr},
+    {"instance_distance",
+     "# How far the scattered trees and rocks are drawn around the viewer, in world units: the page\n"
+     "# cells (1000 units a side) within it draw theirs, the nearest with the full meshes and the\n"
+     "# others with light distant ones; 0 (none) or 500 to 20000.\n",
+     "0 or a number of world units from 500 to 20000",
+     [](const std::string& value, EditorSettings& s) {
+         char* end = nullptr;
+         errno = 0;
+         const double units = std::strtod(value.c_str(), &end);
+         if (value.empty() || *end != '\0' || errno != 0 || !std::isfinite(units) ||
+             (units != 0 &&
+              (units < EditorSettings::LEAST_INSTANCE_DISTANCE || units > EditorSettings::MOST_INSTANCE_DISTANCE)))
+             return false;
+         s.instanceDistance = units;
+         return true;
+     },
+     [](const EditorSettings& s) {
+         std::ostringstream out;
+         out << std::setprecision(15) << s.instanceDistance;
+         return out.str();
+     },
+     nullptr},
 };
 const size_t SETTING_COUNT = sizeof(SETTINGS) / sizeof(SETTINGS[0]);
 
@@ -201,7 +226,8 @@ std::string rewriteLine(const std::string& line, const EditorSettings& values, s
 
 EditorSettings::EditorSettings()
     : autosaveSeconds(DEFAULT_AUTOSAVE_SECONDS), brushSize(DEFAULT_BRUSH_SIZE), brushStrength(DEFAULT_BRUSH_STRENGTH),
-      heightTool(RAISE), paintLayer(1), camera(VIEWPORT), viewDistance(DEFAULT_VIEW_DISTANCE)
+      heightTool(RAISE), paintLayer(1), camera(VIEWPORT), viewDistance(DEFAULT_VIEW_DISTANCE),
+      instanceDistance(DEFAULT_INSTANCE_DISTANCE)
 {
 }
 

@@ -21,6 +21,10 @@ public:
     static const double DEFAULT_VIEW_DISTANCE;
     static const double LEAST_VIEW_DISTANCE;
     static const double MOST_VIEW_DISTANCE;
+    // The instance distance by default and its range (0 draws no instances).
+    static const double DEFAULT_INSTANCE_DISTANCE;
+    static const double LEAST_INSTANCE_DISTANCE;
+    static const double MOST_INSTANCE_DISTANCE;
     // The size bar ("tb1/bar/size", range 31) gives radii 0..30; the strength bar
     // ("tb1/bar/height", range 101) gives position - 50, so -50..50.
     static constexpr int MAX_BRUSH_SIZE = 30;
@@ -56,5 +60,7 @@ public:
     Camera camera;
     // How far the ground is drawn, in world units: the page disc and the horizon beyond it.
     double viewDistance;
+    // How far the scattered instances (trees, rocks) are drawn around the viewer, in world units.
+    double instanceDistance;
     std::vector<std::string> problems;
 };

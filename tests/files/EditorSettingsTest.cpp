@@ -126,7 +126,7 @@ TEST_F(EditorSettingsTest, TheBrushAndTheCameraAreStoredAndReadBackAtTheNextStar
     const std::string written = read();
     // Each key has its line and an explanation above it.
     for (const char* key : {"autosave_interval", "brush_size", "brush_strength", "height_tool", "paint_layer", "camera",
-                            "view_distance"})
+                            "view_distance", "instance_distance"})
         EXPECT_EQ(block(written, key).compare(0, 2, "# "), 0) << key << " in\n" << written;
     for (const char* words : {"brush_size = 8\n", "brush_strength = 20\n", "height_tool = raise\n", "paint_layer = 1\n",
                               "camera = viewport\n", "right button", "middle one", "wheel", "Left Ctrl, X or Y"})
@@ -199,7 +199,8 @@ TEST_F(EditorSettingsTest, AStoreRewritesValuesWhereTheyStandKeepsEveryOtherLine
                       "height_tool = smooth\n"
                       "brush_size = 12 # again\n"
                       "brush_strength = -7 # mine\n" +
-                          block(values.text(), "paint_layer") + block(values.text(), "view_distance"));
+                          block(values.text(), "paint_layer") + block(values.text(), "view_distance") +
+                          block(values.text(), "instance_distance"));
 
     const EditorSettings again = EditorSettings::load(path_);
     EXPECT_EQ(again.text(), values.text());
@@ -228,6 +229,9 @@ TEST_F(EditorSettingsTest, EachNewSettingTakesItsAllowedValuesAndKeepsTheDefault
         {"view_distance", "0", true},     {"view_distance", "30000", true},    {"view_distance", "163840.5", true},
         {"view_distance", "4999", false}, {"view_distance", "400001", false},  {"view_distance", "far", false},
         {"view_distance", "-30000", false},
+        {"instance_distance", "0", true}, {"instance_distance", "500", true}, {"instance_distance", "20000", true},
+        {"instance_distance", "2500.5", true}, {"instance_distance", "499", false}, {"instance_distance", "20001", false},
+        {"instance_distance", "near", false}, {"instance_distance", "-4000", false},
     };
     // What each key's problem line says is allowed.
     const std::pair<std::string, std::string> allowedText[] = {{"brush_size", "0 to 30"},
@@ -235,7 +239,8 @@ TEST_F(EditorSettingsTest, EachNewSettingTakesItsAllowedValuesAndKeepsTheDefault
                                                                {"height_tool", "raise, smooth or flatten"},
                                                                {"paint_layer", "1 to 8"},
                                                                {"camera", "viewport or classic"},
-                                                               {"view_distance", "5000 to 400000"}};
+                                                               {"view_distance", "5000 to 400000"},
+                                                               {"instance_distance", "500 to 20000"}};
     const std::string defaults = EditorSettings().text();
     for (const Case& c : cases) {
         const std::string key = c.key, label = key + " = " + c.value;

@@ -31,6 +31,13 @@ const MeshCase kMeshes[] = {
     {"tree.mesh", 400, 600, 250, 450, 2, true, false},
     {"pine.mesh", 400, 600, 200, 350, 2, false, false},
     {"rock.mesh", 40, 120, 100, 200, 1, false, true},
+    // The scattered instances' light meshes: the same sizes in fewer triangles.
+    {"tree_scatter.mesh", 400, 600, 250, 450, 2, false, false},
+    {"pine_scatter.mesh", 400, 600, 200, 350, 2, false, false},
+    {"rock_scatter.mesh", 40, 120, 100, 200, 1, false, false},
+    {"tree_far.mesh", 400, 600, 250, 450, 2, false, false},
+    {"pine_far.mesh", 400, 600, 200, 350, 2, false, false},
+    {"rock_far.mesh", 40, 120, 100, 200, 1, false, false},
     {"house.mesh", 330, 450, 380, 480, 2, false, false},
     {"crate.mesh", 59, 61, 59, 61, 1, false, false},
     {"fence.mesh", 80, 120, 180, 240, 1, false, false},

@@ -53,7 +53,9 @@ MeshRecipe::Part part(const char* name, const char* material, const Geometry& ge
 
 std::vector<MeshRecipe> ObjectBuilder::buildAll() const
 {
-    return {sphere(), tree(), pine(), rock(), house(), crate(), fence(), lamppost(), well()};
+    return {sphere(),     tree(),      pine(),     rock(),      treeScatter(), pineScatter(), rockScatter(),
+            treeFar(),    pineFar(),   rockFar(),  house(),     crate(),       fence(),       lamppost(),
+            well()};
 }
 
 MeshRecipe ObjectBuilder::sphere() const
@@ -152,6 +154,92 @@ MeshRecipe ObjectBuilder::rock() const
     MeshRecipe r;
     r.name = "rock.mesh";
     r.wideIndices = true;
+    r.parts.push_back(part("Rock", "World/Rock", g));
+    return r;
+}
+
+// The scattered copies: the same shapes in a few hundred triangles (near the viewer) and a few
+// dozen (farther out), with the same materials and tints, so that thousands can be batched.
+MeshRecipe ObjectBuilder::treeScatter() const { return lightTree("tree_scatter.mesh", 6, 3, 7, 4); }
+MeshRecipe ObjectBuilder::treeFar() const { return lightTree("tree_far.mesh", 3, 1, 5, 3); }
+MeshRecipe ObjectBuilder::pineScatter() const { return lightPine("pine_scatter.mesh", 6, 4, 8, true); }
+MeshRecipe ObjectBuilder::pineFar() const { return lightPine("pine_far.mesh", 3, 2, 5, false); }
+MeshRecipe ObjectBuilder::rockScatter() const { return lightRock("rock_scatter.mesh", 9, 6); }
+MeshRecipe ObjectBuilder::rockFar() const { return lightRock("rock_far.mesh", 5, 3); }
+
+MeshRecipe ObjectBuilder::lightTree(const char* name, int trunkSegments, int clumpCount, int segments, int rings) const
+{
+    Geometry trunk;
+    trunk.uvScale = 1.0f / 120.0f;
+    trunk.colour = ColourValue(0.85f, 0.8f, 0.75f);
+    trunk.addCylinder({0, -10, 0}, 330, 26.0f, 11.0f, trunkSegments, false, false);
+
+    Geometry crown;
+    crown.uvScale = 1.0f / 90.0f;
+    // The largest clumps of the full tree; one clump alone grows to cover the others' room.
+    const float clumps[3][5] = {{0, 370, 0, 135, 1.0f}, {-85, 310, 40, 95, 0.9f}, {90, 320, -30, 100, 0.95f}};
+    float seed = 0.0f;
+    for (int k = 0; k < clumpCount; ++k) {
+        const float* c = clumps[k];
+        const float grow = clumpCount == 1 ? 1.35f : 1.0f;
+        crown.colour = ColourValue(0.85f * c[4], 0.95f * c[4], 0.8f * c[4]);
+        const std::size_t v0 = crown.vertices.size(), i0 = crown.indices.size();
+        const Vector3 centre(c[0], c[1] - (grow - 1.0f) * 40.0f, c[2]);
+        crown.addEllipsoid(centre, Vector3(c[3], c[3] * 0.8f, c[3]) * grow, segments, rings);
+        seed += 1.3f;
+        crown.displace(v0, i0, centre, [&](const Vector3& d) { return c[3] * 0.1f * lumps(d, seed); });
+    }
+
+    MeshRecipe r;
+    r.name = name;
+    r.parts.push_back(part("Trunk", "World/Tree/Bark", trunk));
+    r.parts.push_back(part("Crown", "World/Tree/Leaves", crown));
+    return r;
+}
+
+MeshRecipe ObjectBuilder::lightPine(const char* name, int trunkSegments, int tierCount, int segments, bool undersides) const
+{
+    Geometry trunk;
+    trunk.uvScale = 1.0f / 100.0f;
+    trunk.colour = ColourValue(0.8f, 0.72f, 0.68f);
+    trunk.addCylinder({0, -10, 0}, 400, 16.0f, 5.0f, trunkSegments, false, false);
+
+    Geometry needles;
+    needles.uvScale = 1.0f / 80.0f;
+    // Four skirts as the full pine has, or two that span the same height.
+    const float four[4][3] = {{80, 135, 190}, {175, 108, 165}, {265, 80, 145}, {350, 52, 160}};
+    const float two[2][3] = {{80, 135, 270}, {250, 95, 260}};
+    for (int k = 0; k < tierCount; ++k) {
+        const float* t = tierCount == 4 ? four[k] : two[k];
+        const float shade = 0.82f + 0.06f * float(k * 4 / tierCount);
+        needles.colour = ColourValue(0.8f * shade, 0.95f * shade, 0.85f * shade);
+        needles.addCylinder({0, t[0], 0}, t[2], t[1], 0.0f, segments, false, false);
+        if (!undersides)
+            continue;
+        const std::size_t v0 = needles.vertices.size(), i0 = needles.indices.size();
+        needles.addCylinder({0, t[0], 0}, 25, t[1], 0.0f, segments, false, false);
+        needles.flipSince(v0, i0);
+    }
+
+    MeshRecipe r;
+    r.name = name;
+    r.parts.push_back(part("Trunk", "World/Pine/Bark", trunk));
+    r.parts.push_back(part("Needles", "World/Pine/Needles", needles));
+    return r;
+}
+
+MeshRecipe ObjectBuilder::lightRock(const char* name, int segments, int rings) const
+{
+    Geometry g;
+    g.uvScale = 1.0f / 70.0f;
+    const Vector3 centre(0, 25, 0);
+    g.addEllipsoid(centre, Vector3(75, 50, 58), segments, rings);
+    g.displace(0, 0, centre, [](const Vector3& d) {
+        // The full rock's bumps without its fine ridges, which so few facets cannot show.
+        return 10.0f * lumps(d, 0.7f) + (d.y < -0.3f ? -8.0f : 0.0f);
+    });
+    MeshRecipe r;
+    r.name = name;
     r.parts.push_back(part("Rock", "World/Rock", g));
     return r;
 }
