@@ -3,6 +3,7 @@
 // The fixture's world is the default one, 1000 x 1000 (its terrain.png gives its size).
 
 #include "InstanceFile.h"
+#include "InstanceTemplates.h"
 #include "Instances.h"
 
 #include <gtest/gtest.h>
@@ -1037,7 +1038,9 @@ TEST_F(WorldTool, ExportInstancesWritesANodeForEachInstance)
     };
     // The first tree: a quarter turn about the vertical at size 2.
     const TiXmlElement* first = nodes[0];
-    EXPECT_EQ(std::string(first->FirstChildElement("entity")->Attribute("meshFile")), "tree.mesh");
+    const InstanceTemplates editors = InstanceTemplates::parse(readFile(PROJECT_SOURCE_DIR "/media/world/scatter.cfg"), "", nullptr);
+    ASSERT_TRUE(editors.find("Tree"));
+    EXPECT_EQ(std::string(first->FirstChildElement("entity")->Attribute("meshFile")), editors.find("Tree")->mesh);
     EXPECT_DOUBLE_EQ(attr(first, "position", "x"), 100.5);
     EXPECT_DOUBLE_EQ(attr(first, "position", "y"), 12.25);
     EXPECT_NEAR(attr(first, "rotation", "qy"), std::sqrt(0.5), 1e-6);
