@@ -39,7 +39,7 @@ private:
 DataConnector::DataConnector()
     : mov(nullptr), freeMode(0), painSize(0), painHeight(0), mSceneMgr(nullptr),
       scLoader(nullptr), scSaver(nullptr), mouseHitPos(Ogre::Vector3::ZERO),
-      mCamera(nullptr), ground(nullptr), history(nullptr),
+      mCamera(nullptr), ground(nullptr), history(nullptr), follower(nullptr),
       selectionScene(std::make_unique<SelectionScene>(*this))
 {
 }
@@ -69,4 +69,5 @@ void DataConnector::reset()
     mCamera = nullptr;
     ground = nullptr;
     history = nullptr;
+    follower = nullptr;
 }

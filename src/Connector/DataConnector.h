@@ -13,6 +13,7 @@ class DotSceneLoader;
 class DotSceneSaver;
 }
 class EditHistory;
+class GroundFollower;
 
 // The one record through which the editor's parts find one another. It owns nothing it
 // points to and lives until the process ends.
@@ -45,6 +46,8 @@ public:
     Ogre::Stronicowanie* ground;
     // Undo and redo of the user's edits; made at start-up.
     EditHistory* history;
+    // Keeps the objects standing on the ground on it when it changes; made with the scene.
+    GroundFollower* follower;
 
 private:
     class SelectionScene;

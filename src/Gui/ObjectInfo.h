@@ -81,6 +81,8 @@ private:
     void transformByBar(MyGUI::ScrollBar* bar, const std::string& action, const std::function<void()>& change);
     // Records the step of the press that just ended.
     void pressEnded();
+    // The imprint's writing, with the group held still.
+    void imprintHeld();
     void showPosition(Ogre::MySceneNode* j);
     // The rotation bar at the group's angle from the base about the chosen axis; a group turned
     // otherwise becomes the new base, with the bar at 0.
