@@ -10,6 +10,7 @@
 #include "EditorSettings.h"
 #include "EditHistory.h"
 #include "FrameTriangles.h"
+#include "GroundFollower.h"
 #include "Horizon.h"
 #include "InfoWindow.h"
 #include "Interface.h"
@@ -66,6 +67,13 @@ BaseApplication::~BaseApplication()
     // The page builder's thread ends with the editor.
     if (st)
         st->stopBuilds();
+    if (mFollower) {
+        mWorld->removeListener(mFollower);
+        if (getDataConnector()->follower == mFollower)
+            getDataConnector()->follower = nullptr;
+        delete mFollower;
+        mFollower = nullptr;
+    }
     delete mBrush;
     delete mObjects;
     delete mViewport;
@@ -347,6 +355,10 @@ void BaseApplication::createGameMap()
     }
     if (mAutosaver)
         mAutosaver->attach(mWorld, getDataConnector()->scSaver, getDataConnector()->history);
+    // From here on the objects standing on the ground go up and down with it.
+    mFollower = new GroundFollower(mSceneMgr, mWorld);
+    mWorld->addListener(mFollower);
+    getDataConnector()->follower = mFollower;
     mReach = new ViewReach(mSceneMgr, mCamera, st);
     mReach->takeScene();
 
@@ -453,6 +465,8 @@ void BaseApplication::createFrameListener()
     }
     // An open property window follows its group's moves.
     mObjects->onMoved = [this] { inter->refreshWindows(); };
+    inter->setGroundFollower(mFollower);
+    mFollower->onMoved = [this] { inter->refreshObjectWindows(); };
     // The brush as it was when the editor last quit, and the camera the settings choose.
     inter->useBrushSettings(mSettings);
     mViewport->setStyle(mSettings.camera == EditorSettings::CLASSIC ? ViewportCamera::CLASSIC : ViewportCamera::VIEWPORT);

@@ -33,6 +33,7 @@ class Autosaver;
 class Horizon;
 class ViewportCamera;
 class ViewReach;
+class GroundFollower;
 class WindowTitle;
 class World;
 class WorldSave;
@@ -153,6 +154,8 @@ public:
     ::World* mWorld;
     // "Save map and scene": the world's files, all or none.
     ::WorldSave* mWorldSave;
+    // Keeps the objects standing on the ground on it while it is sculpted.
+    ::GroundFollower* mFollower = nullptr;
 
 protected:
     // Whether quitting may go on: unsaved edits are in an autosave, or the user said "Quit
