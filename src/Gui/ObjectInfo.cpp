@@ -330,12 +330,18 @@ namespace {
 // object must not climb onto its own imprint, while the others standing there follow it.
 void holdingStill(Ogre::SceneNode* group, const std::function<void()>& write)
 {
-    GroundFollower* follower = DataConnectSing::getSingleton()->getDataConnector()->follower;
-    if (follower)
-        follower->hold(group);
+    struct Hold {
+        GroundFollower* follower;
+        Ogre::SceneNode* group;
+        ~Hold()
+        {
+            if (follower)
+                follower->release(group);
+        }
+    } hold{DataConnectSing::getSingleton()->getDataConnector()->follower, group};
+    if (hold.follower)
+        hold.follower->hold(group);
     write();
-    if (follower)
-        follower->release(group);
 }
 
 } // namespace

@@ -20,7 +20,10 @@ class SceneNode;
     as the finest pages draw it (GroundSurface). It stands on the ground when the world box of its
     entities (lights do not count) has its lowest point at most STAND_GAP above that ground and
     its highest point above it: a tree whose trunk reaches into the ground stands, a lamp whose
-    light hangs above its post stands by its post, a group of lights alone or a bird does not. */
+    light hangs above its post stands by its post, a group of lights alone or a bird does not.
+    A group moves by as much as the ground under its place, so of a change only the groups whose
+    place lies on a cell with a changed sample are looked at: a notice costs a walk over the
+    scene's top nodes and the boxes of those few groups. */
 class GroundFollower : public World::Listener {
 public:
     GroundFollower(Ogre::SceneManager* scene, World* world);
