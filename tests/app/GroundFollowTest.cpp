@@ -9,6 +9,7 @@
 #include "Flags.h"
 #include "GroundSurface.h"
 #include "Interface.h"
+#include "ListenerEntity.h"
 #include "MyMovableObject.h"
 #include "MySceneNode.h"
 #include "ObjectInfo.h"
@@ -114,10 +115,11 @@ protected:
 TEST_F(GroundFollowTest, StandingGroupsFollowBrushDragsAndComeBackWithOneUndo)
 {
     // Along the drag's path: a house and a well on the ground, a tree 10 units into it, a lamp
-    // post whose light hangs high above its post; a light alone and a crate high in the air.
+    // post whose light hangs high above its post; a light alone and a crate high in the air; a
+    // wandering figure, which keeps to the ground on its own (no frame runs here: it stays).
     struct Object { const char* name; int x; bool stands; };
     const Object objects[] = {{"house", 430, true}, {"tree", 480, true}, {"lamp", 530, true}, {"well", 580, true},
-                              {"light", 505, false}, {"bird", 555, false}};
+                              {"light", 505, false}, {"bird", 555, false}, {"figure", 455, false}};
     std::map<std::string, Ogre::MySceneNode*> groups;
     // A bump under the path gives the smoothing something to level.
     const Vector3 middle = groundUnder(505, 500);
@@ -137,6 +139,12 @@ TEST_F(GroundFollowTest, StandingGroupsFollowBrushDragsAndComeBackWithOneUndo)
             part(g, "tree trunk", "tree.mesh");
         else if (name == "bird")
             part(g, "bird body", "crate.mesh");
+        else if (name == "figure") {
+            Ogre::Entity* figure = part(g, "figure body", "ninja.mesh");
+            auto* listener = new Ogre::ListenerEntity(true);
+            figure->setListener(listener);
+            listener->getNpc(figure);
+        }
         else if (name == "lamp") {
             light(g, "lamp light");
             part(g, "lamp post", "lamppost.mesh", Vector3(0, -110, 0));
@@ -150,6 +158,7 @@ TEST_F(GroundFollowTest, StandingGroupsFollowBrushDragsAndComeBackWithOneUndo)
     lowestAt(groups["lamp"], 0);
     lowestAt(groups["tree"], -10);
     lowestAt(groups["bird"], 300);
+    lowestAt(groups["figure"], 0);
     Ogre::Root::getSingleton().renderOneFrame();
 
     // The house's window is open: it shows where the ground took the house.
