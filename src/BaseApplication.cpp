@@ -10,6 +10,7 @@
 #include "EditorSettings.h"
 #include "EditHistory.h"
 #include "FrameTriangles.h"
+#include "GroundFollower.h"
 #include "GroundSurface.h"
 #include "Horizon.h"
 #include "InfoWindow.h"
@@ -73,6 +74,13 @@ BaseApplication::~BaseApplication()
     // The page builder's thread ends with the editor.
     if (st)
         st->stopBuilds();
+    if (mFollower) {
+        mWorld->removeListener(mFollower);
+        if (getDataConnector()->follower == mFollower)
+            getDataConnector()->follower = nullptr;
+        delete mFollower;
+        mFollower = nullptr;
+    }
     delete mBrush;
     delete mObjects;
     delete mScatter;
@@ -368,6 +376,10 @@ void BaseApplication::createGameMap()
     }
     if (mAutosaver)
         mAutosaver->attach(mWorld, getDataConnector()->scSaver, getDataConnector()->history);
+    // From here on the objects standing on the ground go up and down with it.
+    mFollower = new GroundFollower(mSceneMgr, mWorld);
+    mWorld->addListener(mFollower);
+    getDataConnector()->follower = mFollower;
     mReach = new ViewReach(mSceneMgr, mCamera, st);
     mReach->takeScene();
 
@@ -495,6 +507,8 @@ void BaseApplication::createFrameListener()
     }
     // An open property window follows its group's moves.
     mObjects->onMoved = [this] { inter->refreshWindows(); };
+    inter->setGroundFollower(mFollower);
+    mFollower->onMoved = [this] { inter->refreshObjectWindows(); };
     // The brush as it was when the editor last quit, and the camera the settings choose.
     inter->useBrushSettings(mSettings);
     mViewport->setStyle(mSettings.camera == EditorSettings::CLASSIC ? ViewportCamera::CLASSIC : ViewportCamera::VIEWPORT);

@@ -36,6 +36,7 @@ class InstanceBatches;
 class InstanceObstacles;
 class ViewportCamera;
 class ViewReach;
+class GroundFollower;
 class WindowTitle;
 class World;
 class WorldSave;
@@ -166,6 +167,8 @@ public:
     ::World* mWorld;
     // "Save map and scene": the world's files, all or none.
     ::WorldSave* mWorldSave;
+    // Keeps the objects standing on the ground on it while it is sculpted.
+    ::GroundFollower* mFollower = nullptr;
 
 protected:
     // Whether quitting may go on: unsaved edits are in an autosave, or the user said "Quit

@@ -39,7 +39,7 @@ private:
 DataConnector::DataConnector()
     : mov(nullptr), freeMode(0), painSize(0), painHeight(0), mSceneMgr(nullptr),
       scLoader(nullptr), scSaver(nullptr), mouseHitPos(Ogre::Vector3::ZERO),
-      mCamera(nullptr), ground(nullptr), history(nullptr), obstacles(nullptr),
+      mCamera(nullptr), ground(nullptr), history(nullptr), obstacles(nullptr), follower(nullptr),
       selectionScene(std::make_unique<SelectionScene>(*this))
 {
 }
@@ -70,4 +70,5 @@ void DataConnector::reset()
     ground = nullptr;
     history = nullptr;
     obstacles = nullptr;
+    follower = nullptr;
 }

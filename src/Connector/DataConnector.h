@@ -13,6 +13,7 @@ class DotSceneLoader;
 class DotSceneSaver;
 }
 class EditHistory;
+class GroundFollower;
 class InstanceObstacles;
 
 // The one record through which the editor's parts find one another. It owns nothing it
@@ -48,6 +49,8 @@ public:
     EditHistory* history;
     // The scattered instances the walking figures meet besides entities (trees, rocks); null: none.
     const InstanceObstacles* obstacles;
+    // Keeps the objects standing on the ground on it when it changes; made with the scene.
+    GroundFollower* follower;
 
 private:
     class SelectionScene;

@@ -3,6 +3,7 @@
 #include "BrushTool.h"
 #include "ColourPanel.h"
 #include "GroundDetailChoice.h"
+#include "GroundFollower.h"
 #include "GroundLayers.h"
 #include "GroundLayersEdit.h"
 #include "GroundLayerCountEdit.h"
@@ -83,6 +84,9 @@ Interface::Interface(MyGUI::Gui* gui)
     mGUI->findWidget<MyGUI::Button>("w2/zamknij")->eventMouseButtonClick += MyGUI::newDelegate(this, &Interface::tb1OknoZamknij);
     messageHome = mGUI->findWidget<MyGUI::Window>("w2")->getPosition();
     mGUI->findWidget<MyGUI::Button>("tb1/showbox")->eventMouseButtonClick += MyGUI::newDelegate(this, &Interface::tb1ShowBox);
+    MyGUI::Button* follow = mGUI->findWidget<MyGUI::Button>("tb1/follow");
+    follow->setStateSelected(true);
+    follow->eventMouseButtonClick += MyGUI::newDelegate(this, &Interface::tb1FollowGround);
     for (const char* bar : {"tb1/bar/size", "tb2/bar/size", "tb4/bar/size"})
         mGUI->findWidget<MyGUI::ScrollBar>(bar)->eventScrollChangePosition += MyGUI::newDelegate(this, &Interface::tb1ScrollSize);
     for (const char* bar : {"tb1/bar/height", "tb2/bar/height"})
@@ -475,6 +479,21 @@ void Interface::tb1ShowBox(MyGUI::Widget* sender)
     str->setAllBoundinBoxes(box->getStateSelected());
 }
 
+void Interface::setGroundFollower(GroundFollower* f)
+{
+    follower = f;
+    if (follower)
+        follower->setEnabled(mGUI->findWidget<MyGUI::Button>("tb1/follow")->getStateSelected());
+}
+
+void Interface::tb1FollowGround(MyGUI::Widget* sender)
+{
+    MyGUI::Button* box = sender->castType<MyGUI::Button>();
+    box->setStateSelected(!box->getStateSelected());
+    if (follower)
+        follower->setEnabled(box->getStateSelected());
+}
+
 void Interface::tb1ScrollSize(MyGUI::ScrollBar*, size_t position)
 {
     DataConnector* data = getDataConnector();
@@ -628,6 +647,12 @@ void Interface::finishEdits()
 {
     sob->finishEdits();
     lin->finishEdits();
+}
+
+void Interface::refreshObjectWindows()
+{
+    sob->refresh();
+    lin->refresh();
 }
 
 void Interface::refreshWindows()

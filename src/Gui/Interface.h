@@ -6,6 +6,7 @@
 
 class EditAction;
 class EditorSettings;
+class GroundFollower;
 
 #include <MyGUI.h>
 #include <OgreVector.h>
@@ -77,6 +78,9 @@ public:
     void clickSave(MyGUI::Widget* sender);
     void tb1OknoZamknij(MyGUI::Widget* sender);
     void tb1ShowBox(MyGUI::Widget* sender);
+    // "Objects follow the ground" ("tb1/follow", on at start) switches `follower` on and off.
+    void setGroundFollower(GroundFollower* follower);
+    void tb1FollowGround(MyGUI::Widget* sender);
     void tb1ScrollSize(MyGUI::ScrollBar* sender, size_t position);
     void tb1ScrollHeight(MyGUI::ScrollBar* sender, size_t position);
     void tb2Select(MyGUI::ComboBox* sender, size_t index);
@@ -99,6 +103,8 @@ public:
     bool closeTopWindow();
     // After an undo or redo, or a move of the selection: the open windows show the scene as it is now.
     void refreshWindows();
+    // After the ground moved objects standing on it: the open property windows show where.
+    void refreshObjectWindows();
     void clickUndo(MyGUI::Widget* sender);
     void clickRedo(MyGUI::Widget* sender);
     // The height tool list "tb1/tool" ("Raise / lower", "Smooth", "Flatten") chooses the brush's tool.
@@ -139,6 +145,7 @@ public:
     // Questions before actions that need a yes first.
     QuestionWindow* question = nullptr;
     WorldSave* worldSave = nullptr;
+    GroundFollower* follower = nullptr;
     // Where the message window stands in the layout.
     MyGUI::IntPoint messageHome;
 

@@ -1,8 +1,10 @@
 #include "ObjectInfo.h"
 
+#include "DataConnectSing.h"
 #include "DataConnector.h"
 #include "EditHistory.h"
 #include "Flags.h"
+#include "GroundFollower.h"
 #include "HeightsEdit.h"
 #include "NodeTransformEdit.h"
 #include "ShadowsEdit.h"
@@ -322,12 +324,40 @@ void ObjectInfo::w3DeleteClick(MyGUI::Widget*)
     hideWindow();
 }
 
+namespace {
+
+// Runs `write` with `group` held still by the ground follower (when there is one): the imprinted
+// object must not climb onto its own imprint, while the others standing there follow it.
+void holdingStill(Ogre::SceneNode* group, const std::function<void()>& write)
+{
+    struct Hold {
+        GroundFollower* follower;
+        Ogre::SceneNode* group;
+        ~Hold()
+        {
+            if (follower)
+                follower->release(group);
+        }
+    } hold{DataConnectSing::getSingleton()->getDataConnector()->follower, group};
+    if (hold.follower)
+        hold.follower->hold(group);
+    write();
+}
+
+} // namespace
+
 void ObjectInfo::imprint()
 {
     Ogre::MySceneNode* j = joint();
-    Ogre::Stronicowanie* ground = getDataConnector()->ground;
-    if (!j || !ground)
+    if (!j || !getDataConnector()->ground)
         return;
+    holdingStill(j, [this] { imprintHeld(); });
+}
+
+void ObjectInfo::imprintHeld()
+{
+    Ogre::MySceneNode* j = joint();
+    Ogre::Stronicowanie* ground = getDataConnector()->ground;
     const Ogre::AxisAlignedBox& box = obj->getWorldBoundingBox(false);
     if (!box.isFinite())
         return;
@@ -377,6 +407,9 @@ void ObjectInfo::w3TestClick(MyGUI::Widget*)
     std::unique_ptr<HeightsEdit> edit(new HeightsEdit("imprint " + obj->getName(), ground->getTerrainPtr(), long(low.x) - 1,
                                                       long(low.y) - 1, long(high.x) + 1, long(high.y) + 1,
                                                       ground->getWorld()));
+    // Its undo and redo keep the object still as the imprint did.
+    Ogre::SceneNode* group = joint();
+    edit->around = [group](const std::function<void()>& write) { holdingStill(group, write); };
     imprint();
     if (edit->finish())
         history->record(std::move(edit));

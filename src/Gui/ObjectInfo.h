@@ -20,7 +20,8 @@ namespace Gui {
 
 // The object window "w3": the selected object's name and position, and the edits of its whole
 // group (the joint node): rotation about one local axis from a base orientation, scale, shadows,
-// delete, and the imprint of its top surface into the heightmap. One press of a bar (a drag of
+// delete, and the imprint of its top surface into the heightmap (the group itself stays where it
+// is, while the ground follower lifts the objects standing there). One press of a bar (a drag of
 // its thumb, a click on an arrow) is one history step.
 class ObjectInfo : public InfoWindow, public DataConnect {
 public:
@@ -81,6 +82,8 @@ private:
     void transformByBar(MyGUI::ScrollBar* bar, const std::string& action, const std::function<void()>& change);
     // Records the step of the press that just ended.
     void pressEnded();
+    // The imprint's writing, with the group held still.
+    void imprintHeld();
     void showPosition(Ogre::MySceneNode* j);
     // The rotation bar at the group's angle from the base about the chosen axis; a group turned
     // otherwise becomes the new base, with the bar at 0.

@@ -37,12 +37,18 @@ bool HeightsEdit::finish()
 
 void HeightsEdit::write(bool after)
 {
-    if (world && !changes.empty())
-        world->changing(changed, World::HEIGHTS);
-    for (const Change& c : changes)
-        terrain->terrain[c.index] = after ? c.after : c.before;
-    if (world && !changes.empty())
-        world->changed(changed, World::HEIGHTS);
+    const auto writeAll = [this, after] {
+        if (world && !changes.empty())
+            world->changing(changed, World::HEIGHTS);
+        for (const Change& c : changes)
+            terrain->terrain[c.index] = after ? c.after : c.before;
+        if (world && !changes.empty())
+            world->changed(changed, World::HEIGHTS);
+    };
+    if (around)
+        around(writeAll);
+    else
+        writeAll();
 }
 
 void HeightsEdit::undo() { write(false); }

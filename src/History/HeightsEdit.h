@@ -4,6 +4,7 @@
 #include "World.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class Terrain;
@@ -25,6 +26,10 @@ public:
     std::size_t bytes() const override;
 
     std::size_t changedSamples() const;
+
+    // When set, undo and redo write the heights (and tell the world) inside this call: it runs
+    // `write` with whatever must hold around it (an imprint keeps its own object still).
+    std::function<void(const std::function<void()>& write)> around;
 
 private:
     struct Change {

@@ -2,6 +2,7 @@
 
 #include "DataConnector.h"
 #include "EditHistory.h"
+#include "GroundSurface.h"
 #include "MyMovableObject.h"
 #include "MySceneNode.h"
 #include "Stronicowanie.h"
@@ -15,7 +16,8 @@
 namespace Ogre {
 
 ObjectTool::ObjectTool(Camera* camera, SceneManager* scene, Stronicowanie* ground, OIS::Keyboard* keyboard)
-    : mGround(ground), mKeyboard(keyboard), mDragNode(nullptr), mLastX(0), mLastY(0), mPointerName("arrow")
+    : mGround(ground), mKeyboard(keyboard), mDragNode(nullptr), mClearanceNode(nullptr), mClearance(0), mLastX(0),
+      mLastY(0), mPointerName("arrow")
 {
     mCamera = camera;
     mSceneMgr = scene;
@@ -28,11 +30,26 @@ void ObjectTool::mousePressed(const OIS::MouseEvent& arg, OIS::MouseButtonID id)
     if (id != OIS::MB_Left || !data->getMov())
         return;
     mDragNode = data->getMov()->getJointNode();
-    if (mDragNode)
+    if (mDragNode) {
         mDragStart = NodeTransformEdit::Transform::placed(mDragNode);
+        keepClearance(mDragNode);
+    }
     // The axis drags measure from where the button went down.
     data->mouseHitPos.x = Real(arg.state.X.abs);
     data->mouseHitPos.y = Real(arg.state.Y.abs);
+}
+
+bool ObjectTool::groundAt(Real x, Real z, Real& y) const
+{
+    return mGround && mGround->getTerrainPtr() && GroundSurface(mGround->getTerrainPtr()).heightAt(x, z, y);
+}
+
+void ObjectTool::keepClearance(SceneNode* node)
+{
+    const Vector3& p = node->getPosition();
+    Real ground;
+    mClearanceNode = groundAt(p.x, p.z, ground) ? node : nullptr;
+    mClearance = p.y - ground;
 }
 
 void ObjectTool::showPointer(const String& name)
@@ -67,10 +84,18 @@ bool ObjectTool::mouseMoved(const OIS::MouseEvent& arg)
         p.y += ref.y - Real(ms.Y.abs);
         joint->setPosition(p);
         ref.y = Real(ms.Y.abs);
+        // From here on the drag keeps the group at its new height above the ground.
+        keepClearance(joint);
     } else {
-        // Follows the ground point under the mouse at its own height; over the sky it stays.
+        // Follows the ground point under the mouse at the height above the ground it had when
+        // it was picked up; over the sky it stays.
         Vector3 hit;
         if (getMouseHitPointGround(arg, hit)) {
+            if (mClearanceNode != joint)
+                keepClearance(joint);
+            Real ground;
+            if (mClearanceNode == joint && groundAt(hit.x, hit.z, ground))
+                p.y = ground + mClearance;
             p.x = hit.x;
             p.z = hit.z;
             joint->setPosition(p);

@@ -17,7 +17,8 @@ class Stronicowanie;
     on an object selects it (its box shown); holding the left button moves the selected group
     over the ground, along x while X is held, up and down while Y is held, and the drag from press
     to release is one history entry; a right click off the ground opens the selection's property
-    window, one on the ground drops the selection. The pointer is an arrow over the ground and a
+    window, one on the ground drops the selection. Over the ground the group keeps the height
+    above the ground it had where it was picked up; a move up or down (Y) changes that height. The pointer is an arrow over the ground and a
     hand over objects and the sky. */
 class ObjectTool : public MouseActions {
 public:
@@ -46,12 +47,19 @@ public:
 
 private:
     void showPointer(const String& name);
+    // The ground's height at world (x, z) as the finest pages draw it; false off the map.
+    bool groundAt(Real x, Real z, Real& y) const;
+    // The free drag keeps `node` at its present height above the ground under it.
+    void keepClearance(SceneNode* node);
 
     Stronicowanie* mGround;
     OIS::Keyboard* mKeyboard;
     // The group a drag moves and where it was when the button went down.
     SceneNode* mDragNode;
     NodeTransformEdit::Transform mDragStart;
+    // The group whose height above the ground the free drag keeps (null: none known), and that height.
+    SceneNode* mClearanceNode;
+    Real mClearance;
     // Window position of the last motion or press: the reference of the X and Y drags.
     int mLastX, mLastY;
     String mPointerName;

@@ -5,6 +5,7 @@
 
 #include "DataConnector.h"
 #include "Flags.h"
+#include "GroundSurface.h"
 #include "InfoWindow.h"
 #include "Interface.h"
 #include "MyMovableObject.h"
@@ -141,16 +142,21 @@ TEST_F(PickingDispatchTest, HoverPointerAndDragOverTheGround)
     EXPECT_EQ(app_->mObjects->pointerName(), "hand") << "over the sky";
     lookFrom(Vector3(600, 700, 1500), Vector3(600, 0, 500));
 
-    // Dragging the selection without an axis key follows the ground point at its own height.
+    // Dragging the selection without an axis key follows the ground point under the pointer at
+    // the height above the ground it had.
     data()->setMov(Ogre::MyMovableObject::from(crate));
     Ogre::MySceneNode* joint = data()->getMov()->getJointNode();
     joint->setPosition(joint->getPosition() + Vector3(0, 25, 0));
-    const float y = joint->getPosition().y;
+    const GroundSurface surface(app_->st->getTerrainPtr());
+    float groundBefore = 0, groundAfter = 0;
+    ASSERT_TRUE(surface.heightAt(joint->getPosition().x, joint->getPosition().z, groundBefore));
+    const float above = joint->getPosition().y - groundBefore;
     const Vector3 ground = groundUnder(800, 650);
     EXPECT_FALSE(app_->mouseMoved(at(800, 650, true)));
     EXPECT_FLOAT_EQ(joint->getPosition().x, ground.x);
     EXPECT_FLOAT_EQ(joint->getPosition().z, ground.z);
-    EXPECT_FLOAT_EQ(joint->getPosition().y, y);
+    ASSERT_TRUE(surface.heightAt(ground.x, ground.z, groundAfter));
+    EXPECT_NEAR(joint->getPosition().y, groundAfter + above, 1e-3f);
 }
 
 } // namespace

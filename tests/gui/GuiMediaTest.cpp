@@ -21,6 +21,7 @@ const WidgetRow kWidgets[] = {
     {"main.layout", "tabs", "TabControl"},
     {"main.layout", "tb1/save", "Button"},
     {"main.layout", "tb1/showbox", "Button"},
+    {"main.layout", "tb1/follow", "Button"},
     {"main.layout", "tb1/bar/size", "ScrollBar"},
     {"main.layout", "tb1/bar/height", "ScrollBar"},
     {"main.layout", "tb2/bar/size", "ScrollBar"},
