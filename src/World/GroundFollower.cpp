@@ -10,6 +10,7 @@
 #include <OgreStringConverter.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -40,6 +41,7 @@ void GroundFollower::setEnabled(bool enabled)
 {
     on = enabled;
     pending.clear();
+    pendingInstances.clear();
 }
 
 void GroundFollower::hold(Ogre::SceneNode* group) { holds.push_back(group); }
@@ -61,9 +63,49 @@ void GroundFollower::worldChanging(const World::Rect& samples, World::Data what)
     if (what != World::HEIGHTS)
         return;
     pending.clear();
+    pendingInstances.clear();
     if (!on || samples.empty() || !world->terrain())
         return;
     collect(scene->getRootSceneNode(), samples);
+    collectInstances(samples);
+}
+
+void GroundFollower::collectInstances(const World::Rect& samples)
+{
+    if (world->instances().empty())
+        return;
+    const GroundSurface surface(world->terrain());
+    // The ground at a point comes from the samples of its cell: one sample around the change.
+    areaX0 = surface.xOf(samples.x0 - 1);
+    areaX1 = surface.xOf(samples.x1 + 1);
+    areaZ0 = surface.zOf(samples.y0 - 1);
+    areaZ1 = surface.zOf(samples.y1 + 1);
+    world->instances().forEachIn(areaX0, areaZ0, areaX1, areaZ1, [&](const Instances::Instance& i) {
+        float ground;
+        const bool stands = surface.heightAt(i.x, i.z, ground) && std::abs(i.y - ground) <= STAND_GAP;
+        pendingInstances.push_back({nullptr, i.x, i.z, stands ? ground : std::nanf("")});
+    });
+}
+
+void GroundFollower::moveInstances()
+{
+    if (pendingInstances.empty())
+        return;
+    const GroundSurface surface(world->terrain());
+    std::size_t next = 0;
+    // The store visits the area in the same order as before the write: the k-th instance met is
+    // the k-th one noted.
+    world->instances().adjustIn(areaX0, areaZ0, areaX1, areaZ1, [&](Instances::Instance& i) {
+        if (next >= pendingInstances.size())
+            return false;
+        const Follow& f = pendingInstances[next++];
+        float ground;
+        if (f.x != i.x || f.z != i.z || std::isnan(f.ground) || !surface.heightAt(i.x, i.z, ground) || ground == f.ground)
+            return false;
+        i.y += ground - f.ground;
+        return true;
+    });
+    pendingInstances.clear();
 }
 
 void GroundFollower::collect(Ogre::SceneNode* node, const World::Rect& samples)
@@ -107,7 +149,10 @@ void GroundFollower::consider(Ogre::SceneNode* group, const World::Rect& samples
 
 void GroundFollower::worldChanged(const World::Rect&, World::Data what)
 {
-    if (what != World::HEIGHTS || pending.empty())
+    if (what != World::HEIGHTS)
+        return;
+    moveInstances();
+    if (pending.empty())
         return;
     const GroundSurface surface(world->terrain());
     bool moved = false;

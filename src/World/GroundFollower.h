@@ -23,7 +23,11 @@ class SceneNode;
     light hangs above its post stands by its post, a group of lights alone or a bird does not.
     A group moves by as much as the ground under its place, so of a change only the groups whose
     place lies on a cell with a changed sample are looked at: a notice costs a walk over the
-    scene's top nodes and the boxes of those few groups. */
+    scene's top nodes and the boxes of those few groups.
+
+    The world's scattered instances follow the same way: one whose base is within STAND_GAP of
+    the ground under it moves with that ground; only the page cells around the change are looked
+    at. */
 class GroundFollower : public World::Listener {
 public:
     GroundFollower(Ogre::SceneManager* scene, World* world);
@@ -65,4 +69,9 @@ private:
     std::vector<Ogre::SceneNode*> holds;
     // The groups the change being written may move, found by worldChanging.
     std::vector<Follow> pending;
+    // The instances it may move, in the order the store visits them, and the area looked at.
+    void collectInstances(const World::Rect& samples);
+    void moveInstances();
+    std::vector<Follow> pendingInstances;
+    float areaX0 = 0, areaZ0 = 0, areaX1 = -1, areaZ1 = -1;
 };

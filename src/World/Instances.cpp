@@ -114,11 +114,19 @@ std::size_t Instances::remove(const std::vector<Instance>& removed)
         if (bucket == buckets.end())
             continue;
         std::vector<Instance>& list = bucket->second;
-        // The last equal one goes: an undo removes what its edit added last.
-        const auto at = std::find(list.rbegin(), list.rend(), i);
-        if (at == list.rend())
+        // The one alike but for its height (the ground may have moved it since, and an undo of
+        // that brings it back only to within a rounding) and nearest in height goes; of equals,
+        // the last: an undo removes what its edit added last.
+        auto at = list.end();
+        for (auto k = list.begin(); k != list.end(); ++k) {
+            Instance level = *k;
+            level.y = i.y;
+            if (level == i && (at == list.end() || std::fabs(k->y - i.y) <= std::fabs(at->y - i.y)))
+                at = k;
+        }
+        if (at == list.end())
             continue;
-        list.erase(std::next(at).base());
+        list.erase(at);
         if (list.empty())
             buckets.erase(bucket);
         ++found;

@@ -77,7 +77,8 @@ public:
 
     // Changes; each tells the listeners once.
     void add(const std::vector<Instance>& added);
-    // Removes the instances equal to those of `removed` (one for each); how many were found.
+    // Removes the instances equal to those of `removed` but for their height, the nearest in
+    // height (one for each); how many were found. The ground moves instances up and down only.
     std::size_t remove(const std::vector<Instance>& removed);
     // Removes and returns those within `radius` of (x, z) for which `which` holds.
     std::vector<Instance> removeWithin(float x, float z, float radius, const std::function<bool(const Instance&)>& which);

@@ -1,13 +1,14 @@
 // Objects standing on the ground go up and down with it in the started editor: brush drags move
 // them and one undo takes back both the ground and the objects; what floats stays; the Terrain
-// sheet's check box switches it off; a dragged object keeps its height above the ground; an
-// imprint leaves its own object where it is.
+// sheet's check box switches it off; scattered instances follow as groups do; a dragged object
+// keeps its height above the ground; an imprint leaves its own object where it is.
 #include "ViewFixture.h"
 
 #include "BrushTool.h"
 #include "EditHistory.h"
 #include "Flags.h"
 #include "GroundSurface.h"
+#include "Instances.h"
 #include "Interface.h"
 #include "ListenerEntity.h"
 #include "MyMovableObject.h"
@@ -159,6 +160,19 @@ TEST_F(GroundFollowTest, StandingGroupsFollowBrushDragsAndComeBackWithOneUndo)
     lowestAt(groups["tree"], -10);
     lowestAt(groups["bird"], 300);
     lowestAt(groups["figure"], 0);
+    // Scattered instances on the path: a tree planted on the ground and one 300 units up.
+    Instances& scattered = app_->mWorld->instances();
+    std::uint8_t treeKind = 0;
+    ASSERT_TRUE(scattered.kindOf("Tree", treeKind));
+    for (const int x : {470, 545}) {
+        const Vector3 at = groundUnder(x, 500);
+        Instances::Instance i;
+        i.x = at.x;
+        i.z = at.z;
+        i.y = groundAt(at.x, at.z) + (x == 470 ? 0 : 300);
+        i.kind = treeKind;
+        scattered.add({i});
+    }
     Ogre::Root::getSingleton().renderOneFrame();
 
     // The house's window is open: it shows where the ground took the house.
@@ -188,6 +202,11 @@ TEST_F(GroundFollowTest, StandingGroupsFollowBrushDragsAndComeBackWithOneUndo)
             groundBefore[name] = groundUnderGroup(g);
         }
         ASSERT_FALSE(data()->history->canUndo());
+        const std::vector<Instances::Instance> instancesBefore = scattered.all();
+        ASSERT_EQ(instancesBefore.size(), 2u);
+        std::vector<float> instanceGround;
+        for (const Instances::Instance& i : instancesBefore)
+            instanceGround.push_back(groundAt(i.x, i.z));
 
         brushDrag(420, 600, 500);
         ASSERT_EQ(data()->history->nextUndoName(), "height drag");
@@ -201,6 +220,15 @@ TEST_F(GroundFollowTest, StandingGroupsFollowBrushDragsAndComeBackWithOneUndo)
             EXPECT_FLOAT_EQ(g->getPosition().z, before[o.name].z) << o.name;
             after[o.name] = g->getPosition();
         }
+        const std::vector<Instances::Instance> instancesAfter = scattered.all();
+        ASSERT_EQ(instancesAfter.size(), 2u);
+        for (std::size_t k = 0; k < 2; ++k) {
+            const Instances::Instance& i = instancesAfter[k];
+            const float moved = groundAt(i.x, i.z) - instanceGround[k];
+            EXPECT_GT(std::abs(moved), 1) << "instance " << k;
+            const bool stands = k == 0;
+            EXPECT_NEAR(i.y, instancesBefore[k].y + (stands && c.follow ? moved : 0), CLOSE) << "instance " << k;
+        }
         EXPECT_NE(shown->getCaption().asUTF8().find("Y: " + Ogre::StringConverter::toString(after["house"].y, 4)),
                   std::string::npos)
             << shown->getCaption().asUTF8();
@@ -210,6 +238,8 @@ TEST_F(GroundFollowTest, StandingGroupsFollowBrushDragsAndComeBackWithOneUndo)
         EXPECT_TRUE(heights() == heightsBefore);
         for (const auto& [name, g] : groups)
             EXPECT_NEAR(g->getPosition().distance(before[name]), 0, CLOSE) << name << " after the undo";
+        for (std::size_t k = 0; k < 2; ++k)
+            EXPECT_NEAR(scattered.all()[k].y, instancesBefore[k].y, CLOSE) << "instance " << k << " after the undo";
         app_->inter->redo();
         for (const auto& [name, g] : groups)
             EXPECT_NEAR(g->getPosition().distance(after[name]), 0, CLOSE) << name << " after the redo";

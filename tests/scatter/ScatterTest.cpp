@@ -268,4 +268,21 @@ TEST_F(Scatter, OneHistoryStepPerClickOrDragAndUndoRedoRestoreExactly)
     EXPECT_EQ(history.size(), steps);
 }
 
+// The ground moves planted instances up and back down (a stroke and its undo, with the rounding
+// of each): undoing the planting still takes every one of them away.
+TEST_F(Scatter, AnUndoFindsItsInstancesAfterTheGroundMovedThem)
+{
+    brush.setSettings(settings({"Tree", "Rock"}, 3));
+    brush.click(200, 100, 300, false);
+    const std::size_t planted = instances.size();
+    ASSERT_GT(planted, 20u);
+    for (const float step : {37.3f, -37.3f})
+        instances.adjustIn(-3000, -3000, 3000, 3000, [&](Instance& i) {
+            i.y = (i.y + 0.7f) + step - 0.7f;
+            return true;
+        });
+    ASSERT_TRUE(history.undo());
+    EXPECT_TRUE(instances.empty()) << instances.size() << " of " << planted << " left";
+}
+
 } // namespace
