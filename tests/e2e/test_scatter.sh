@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Populating a world as a user does it: "Edit objects", the Scatter sheet, "Scatter" on, one drag
-# with the left button across the ground plants trees along it (one undo step); "Edit heights"
+# with the left button across the ground plants trees along it; "Edit heights"
 # at the strongest raise, strokes along the same line lift the ground under them; "Save map and
 # scene". The saved Media/instances.bin holds the trees; started again, the editor reads them,
 # and each stands on the saved, raised ground (its base at the ground's height there), higher
@@ -8,11 +8,13 @@
 source "$(dirname "$0")/lib.sh"
 
 bare_ground
-no_wanderers
+# The brush at its default size (8) and the strongest raise, kept in editor.cfg as a user's last session left it.
+touch "$WORLD/editor.cfg"
+sed -i '/^brush_size\|^brush_strength/d' "$WORLD/editor.cfg"
+printf 'brush_size = 8\nbrush_strength = 50\n' >> "$WORLD/editor.cfg"
 DEFAULT_MAP="$WORLD/default-mapa.bin"
 cp "$WORLD/Media/mapa.bin" "$DEFAULT_MAP"
 at() { xdotool mousemove --window "$window" "$1" "$2"; sleep "${3:-0.7}"; }
-drag_bar() { at "$1" "$3"; xdotool mousedown 1; sleep 0.5; at "$2" "$3"; xdotool mouseup 1; sleep 0.5; }
 PATH_POINTS="420 560 620 680 780"
 PATH_Y=520
 
@@ -27,13 +29,11 @@ xdotool mousedown 1; sleep 0.5
 for x in $PATH_POINTS; do at "$x" $PATH_Y 0.4; done
 xdotool mouseup 1; sleep 1.5
 import -window "$window" "$ARTIFACTS/scatter-planted.png" 2>/dev/null
-grep -q "scatter" "$WORLD/stdout.txt" 2>/dev/null || true
 planted_pixels=$(changed "$ARTIFACTS/scatter-before.png" "$ARTIFACTS/scatter-planted.png" 700x400+300+250 10%)
 [ "${planted_pixels:-0}" -gt 2000 ] || fail "the drag drew no trees (${planted_pixels:-0} pixels changed)"
 
-# Edit heights at the strongest raise; strokes along the drag's line lift the ground under the trees.
+# Edit heights; strokes along the drag's line lift the ground under the trees.
 at 115 13; xdotool click 1; sleep 1
-drag_bar 150 290 173
 for x in $PATH_POINTS; do
     for _ in 1 2 3; do at "$x" $PATH_Y 0.3; xdotool click 1; sleep 0.4; done
 done
