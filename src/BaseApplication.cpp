@@ -406,9 +406,11 @@ void BaseApplication::createGameMap()
         mHorizon->finish(player->getPlayerPosition());
         mReach->setHorizon(mHorizon);
     }
-    // The scattered instances out to the instance distance, drawn in batches per cell.
+    // The scattered instances out to the instance distance, drawn in batches per cell; the
+    // templates are the world's own list or the editor's.
+    const InstanceTemplates templates = InstanceTemplates::load(WorldSave::folder() + "/" + InstanceTemplates::FILE_NAME);
     if (mSettings.instanceDistance > 0) {
-        mInstanceBatches = new InstanceBatches(bigPlain, &mWorld->instances(), InstanceTemplates::load(),
+        mInstanceBatches = new InstanceBatches(bigPlain, &mWorld->instances(), templates,
                                                Real(mSettings.instanceDistance));
         mInstanceBatches->finish(player->getPlayerPosition());
     }
@@ -419,7 +421,6 @@ void BaseApplication::createGameMap()
     mBrush = new BrushTool(mCamera, mSceneMgr, bigPlain, st);
     mObjects = new ObjectTool(mCamera, mSceneMgr, st, mKeyboard);
     {
-        const InstanceTemplates templates = InstanceTemplates::load();
         mSurface = new GroundSurface(mWorld->terrain());
         mScatter = new ScatterBrush(&mWorld->instances(), mSurface, templates, getDataConnector()->history);
         mScatter->setView(mCamera, mSceneMgr, bigPlain, st, mKeyboard);

@@ -6,17 +6,26 @@
 #include <OgreResourceGroupManager.h>
 
 #include <cmath>
+#include <fstream>
 #include <sstream>
 
 const char* const InstanceTemplates::FILE_NAME = "scatter.cfg";
 
-InstanceTemplates InstanceTemplates::load()
+InstanceTemplates InstanceTemplates::load(const std::string& worldList)
 {
-    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-    if (!groups.resourceExists("General", FILE_NAME))
-        return InstanceTemplates();
     std::vector<std::string> problems;
-    InstanceTemplates list = parse(groups.openResource(FILE_NAME, "General")->getAsString(), FILE_NAME, &problems);
+    InstanceTemplates list;
+    std::ifstream own(worldList, std::ios::binary);
+    if (!worldList.empty() && own) {
+        std::ostringstream text;
+        text << own.rdbuf();
+        list = parse(text.str(), worldList, &problems);
+    } else {
+        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+        if (!groups.resourceExists("General", FILE_NAME))
+            return InstanceTemplates();
+        list = parse(groups.openResource(FILE_NAME, "General")->getAsString(), FILE_NAME, &problems);
+    }
     for (const std::string& problem : problems)
         Ogre::LogManager::getSingleton().logMessage("Scatter templates: " + problem);
     return list;

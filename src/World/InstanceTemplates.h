@@ -18,9 +18,10 @@ public:
     };
     static const char* const FILE_NAME;
 
-    // Reads the list from the resource group "General"; lines that cannot be used are logged
-    // and skipped, a missing file gives an empty list.
-    static InstanceTemplates load();
+    // Reads the world's own list at `worldList` (Media/scatter.cfg) when there is one, else the
+    // editor's from the resource group "General"; lines that cannot be used are logged and
+    // skipped, no file at all gives an empty list.
+    static InstanceTemplates load(const std::string& worldList = std::string());
     // Reads `text` as the file `where` holds it; the problems of its lines go to `problems`.
     static InstanceTemplates parse(const std::string& text, const std::string& where, std::vector<std::string>* problems);
 

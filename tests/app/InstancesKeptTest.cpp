@@ -151,3 +151,23 @@ TEST_F(DamagedInstancesTest, SaidAtStartTheWorldOpensAndTheSaveKeepsItAside)
 }
 
 } // namespace
+
+namespace {
+
+// A world with its own list of what the scatter brush plants: the Scatter sheet offers that list.
+class OwnScatterListTest : public InstancesKeptTest {
+protected:
+    void prepareWorld() override
+    {
+        std::ofstream out("Media/scatter.cfg");
+        out << "# only rocks here\ntemplate = Boulder rock_scatter.mesh rock_far.mesh 50\n";
+    }
+};
+
+TEST_F(OwnScatterListTest, TheSheetOffersTheWorldsOwnTemplates)
+{
+    EXPECT_TRUE(app_->mGUI->findWidgetT("tb4/template/Boulder", false));
+    EXPECT_FALSE(app_->mGUI->findWidgetT("tb4/template/Tree", false));
+}
+
+} // namespace
