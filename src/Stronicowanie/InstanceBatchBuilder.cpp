@@ -4,75 +4,7 @@
 
 #include <algorithm>
 
-InstanceBatchBuilder::InstanceBatchBuilder() : worker([this] { run(); }) {}
-
-InstanceBatchBuilder::~InstanceBatchBuilder()
-{
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        stopping = true;
-        jobs.clear();
-    }
-    wake.notify_all();
-    worker.join();
-}
-
-void InstanceBatchBuilder::submit(Job job)
-{
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        jobs.push_back(std::move(job));
-    }
-    wake.notify_one();
-}
-
-void InstanceBatchBuilder::drop(unsigned long ticket)
-{
-    std::lock_guard<std::mutex> guard(lock);
-    jobs.erase(std::remove_if(jobs.begin(), jobs.end(), [&](const Job& j) { return j.ticket == ticket; }), jobs.end());
-    if (jobs.empty() && !building)
-        idle.notify_all();
-}
-
-std::vector<InstanceBatchBuilder::Result> InstanceBatchBuilder::finished()
-{
-    std::lock_guard<std::mutex> guard(lock);
-    std::vector<Result> out;
-    out.swap(done);
-    return out;
-}
-
-void InstanceBatchBuilder::wait()
-{
-    std::unique_lock<std::mutex> guard(lock);
-    idle.wait(guard, [this] { return jobs.empty() && !building; });
-}
-
-bool InstanceBatchBuilder::busy()
-{
-    std::lock_guard<std::mutex> guard(lock);
-    return !jobs.empty() || building || !done.empty();
-}
-
-void InstanceBatchBuilder::run()
-{
-    std::unique_lock<std::mutex> guard(lock);
-    for (;;) {
-        wake.wait(guard, [this] { return stopping || !jobs.empty(); });
-        if (stopping)
-            return;
-        Job job = std::move(jobs.front());
-        jobs.pop_front();
-        building = true;
-        guard.unlock();
-        Result result = build(job);
-        guard.lock();
-        building = false;
-        done.push_back(std::move(result));
-        if (jobs.empty())
-            idle.notify_all();
-    }
-}
+InstanceBatchBuilder::InstanceBatchBuilder() : queue([](Job& job) { return build(job); }) {}
 
 InstanceBatchBuilder::Result InstanceBatchBuilder::build(const Job& job)
 {

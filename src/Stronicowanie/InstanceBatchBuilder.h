@@ -1,16 +1,14 @@
 #pragma once
 
+#include "BuildQueue.h"
 #include "InstanceShape.h"
 #include "Instances.h"
 
 #include <OgreAxisAlignedBox.h>
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <mutex>
-#include <thread>
+#include <string>
 #include <vector>
 
 /** Merges the instances of one page cell into one vertex and index list per template and material
@@ -50,33 +48,20 @@ public:
     };
 
     InstanceBatchBuilder();
-    // Lets the build under way finish, drops the others and joins the thread.
-    ~InstanceBatchBuilder();
-    InstanceBatchBuilder(const InstanceBatchBuilder&) = delete;
-    InstanceBatchBuilder& operator=(const InstanceBatchBuilder&) = delete;
 
-    void submit(Job job);
-    // Forgets the build of `ticket` when it has not started yet.
-    void drop(unsigned long ticket);
+    void submit(Job job) { queue.submit(std::move(job)); }
+    // Forgets the build of `ticket` when it has not started yet or was not taken.
+    void drop(unsigned long ticket) { queue.drop(ticket); }
     // Takes the builds finished so far, oldest first; never waits.
-    std::vector<Result> finished();
+    std::vector<Result> finished() { return queue.finished(); }
     // Waits until every build asked for so far is finished.
-    void wait();
+    void wait() { queue.wait(); }
     // Whether builds are asked for or finished and not taken.
-    bool busy();
+    bool busy() { return queue.busy(); }
 
     // The merging itself, on any thread.
     static Result build(const Job& job);
 
 private:
-    void run();
-
-    std::mutex lock;
-    std::condition_variable wake;
-    std::condition_variable idle;
-    std::deque<Job> jobs;
-    std::vector<Result> done;
-    bool building = false;
-    bool stopping = false;
-    std::thread worker;
+    BuildQueue<Job, Result> queue;
 };

@@ -1,12 +1,9 @@
 #pragma once
 
+#include "BuildQueue.h"
 #include "PageSamples.h"
 #include "PageShape.h"
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 // Works out pages' meshes (PageShape::build) on a thread of its own, from copies of their
@@ -32,28 +29,18 @@ public:
     };
 
     PageBuilder();
-    // Lets the build under way finish, drops the others and joins the thread.
-    ~PageBuilder();
-    PageBuilder(const PageBuilder&) = delete;
-    PageBuilder& operator=(const PageBuilder&) = delete;
 
-    void submit(Job job);
-    // Forgets the build of `ticket` when it has not started yet.
-    void drop(unsigned long ticket);
+    void submit(Job job) { queue.submit(std::move(job)); }
+    // Forgets the build of `ticket` when it has not started yet or was not taken.
+    void drop(unsigned long ticket) { queue.drop(ticket); }
     // Takes the builds finished so far, oldest first; never waits.
-    std::vector<Result> finished();
+    std::vector<Result> finished() { return queue.finished(); }
     // Waits until every build asked for so far is finished.
-    void wait();
+    void wait() { queue.wait(); }
+
+    // The page's mesh from the job's copy of its samples, on any thread.
+    static Result build(Job& job);
 
 private:
-    void run();
-
-    std::mutex lock;
-    std::condition_variable wake;
-    std::condition_variable idle;
-    std::deque<Job> jobs;
-    std::vector<Result> done;
-    bool building = false;
-    bool stopping = false;
-    std::thread worker;
+    BuildQueue<Job, Result> queue;
 };
