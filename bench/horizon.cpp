@@ -110,13 +110,7 @@ int measure(long side, const std::string& media)
     const double buildMs = wallMs([&] {
         horizon = std::make_unique<Horizon>(kafle, &world, &ground->groundTextures(), Horizon::DEFAULT_VIEW_DISTANCE);
         horizon->setAmbient(ground->getAmbient());
-        ground->onPagesChanged = [&] {
-            std::vector<std::pair<int, int>> cells;
-            for (const Strona* page : ground->lista)
-                cells.emplace_back(page->xLocalPos, page->yLocalPos);
-            horizon->setPages(cells);
-        };
-        ground->onPagesChanged();
+        horizon->followPages(*ground);
         horizon->finish(START);
     });
     const std::vector<Ogre::Entity*> tiles = horizon->shownEntities();

@@ -123,13 +123,7 @@ int main()
     World* world = ground->getWorld();
     auto horizon = std::make_unique<Horizon>(kafle, world, &ground->groundTextures(), Horizon::DEFAULT_VIEW_DISTANCE);
     horizon->setAmbient(ground->getAmbient());
-    ground->onPagesChanged = [&] {
-        std::vector<std::pair<int, int>> cells;
-        for (const Strona* page : ground->lista)
-            cells.emplace_back(page->xLocalPos, page->yLocalPos);
-        horizon->setPages(cells);
-    };
-    ground->onPagesChanged();
+    horizon->followPages(*ground);
     horizon->finish(START);
     reach.setHorizon(horizon.get());
 

@@ -396,13 +396,7 @@ void BaseApplication::createGameMap()
     if (mSettings.viewDistance > 0) {
         mHorizon = new Horizon(bigPlain, mWorld, &st->groundTextures(), Real(mSettings.viewDistance));
         mHorizon->setAmbient(st->getAmbient());
-        st->onPagesChanged = [this] {
-            std::vector<std::pair<int, int>> cells;
-            for (const Strona* page : st->lista)
-                cells.emplace_back(page->xLocalPos, page->yLocalPos);
-            mHorizon->setPages(cells);
-        };
-        st->onPagesChanged();
+        mHorizon->followPages(*st);
         mHorizon->finish(player->getPlayerPosition());
         mReach->setHorizon(mHorizon);
     }

@@ -2,6 +2,7 @@
 
 #include "GroundTextures.h"
 #include "HorizonTile.h"
+#include "Stronicowanie.h"
 
 #include <OgreEntity.h>
 #include <OgreGpuProgramParams.h>
@@ -202,6 +203,17 @@ void Horizon::worldChanged(const World::Rect& samples, World::Data what)
         mMaterialDue = true;
         break;
     }
+}
+
+void Horizon::followPages(Ogre::Stronicowanie& pages)
+{
+    pages.onPagesChanged = [this, &pages] {
+        std::vector<std::pair<int, int>> cells;
+        for (const Strona* page : pages.lista)
+            cells.emplace_back(page->xLocalPos, page->yLocalPos);
+        setPages(cells);
+    };
+    pages.onPagesChanged();
 }
 
 void Horizon::setPages(const std::vector<std::pair<int, int>>& cells)

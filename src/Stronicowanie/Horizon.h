@@ -20,6 +20,10 @@
 class GroundTextures;
 class HorizonTile;
 
+namespace Ogre {
+class Stronicowanie;
+}
+
 /** The ground beyond the disc of pages, out to the view distance: the world drawn coarsely from
     a copy of its own (HorizonCopy) in tiles of 8 x 8 pages (HorizonTile), finer near the viewer,
     with a hole where pages are listed and skirts hanging down along the hole's border and the
@@ -51,6 +55,9 @@ public:
 
     // The cells (i, j) of the listed pages: the horizon leaves exactly these out.
     void setPages(const std::vector<std::pair<int, int>>& cells);
+    // Leaves out the pages `pages` lists, now and whenever its list changes (until `pages` is
+    // told otherwise: its hook must not outlive the horizon).
+    void followPages(Ogre::Stronicowanie& pages);
     // Per frame, with the viewer at `viewer`: follows the viewer's cell and does pending work
     // (re-sampling, tiles to rebuild) for about `budget` seconds, at least one piece of it.
     void frame(const Ogre::Vector3& viewer, Ogre::Real budget = FRAME_BUDGET);
