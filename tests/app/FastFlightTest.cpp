@@ -55,8 +55,10 @@ TEST_F(FastFlightTest, PagesArriveAsTheCameraFliesAndThePointerMeetsTheExactGrou
             app_->st->finishBuilds();
             EXPECT_EQ(groundUnder(512, 700), picked) << "frame " << frame;
         }
+        // Drawn now and then without the frame hook, whose real time since the last frame
+        // would carry the camera farther on a busy machine (to the map's edge, off the ground).
         if (frame % 4 == 0)
-            Ogre::Root::getSingleton().renderOneFrame();
+            app_->mWindow->update();
     }
     hold(OIS::KC_W, false);
     hold(OIS::KC_LSHIFT, false);
