@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Soak run: the real editor driven for MINUTES with random but seeded user input across all its
 # modes (mode buttons, brush bars and strokes, flying, walking clicks, templates and inserting,
-# selecting and dragging objects, the windows that open, undo and redo by key and button, saves).
+# selecting and dragging objects, scattering and removing trees, the windows that open, undo and
+# redo by key and button, saves).
 # Its resident memory is sampled every few seconds. At the end it saves, quits, starts again on
 # the saved world and quits again.
 #
@@ -70,7 +71,8 @@ pause() { local ms=$(( 150 + RANDOM % 450 )); sleep "0.$(printf %03d $ms)"; }
 # Layout positions (window coordinates; the layouts are designed for 1024x768).
 MODE_BUTTONS=("31 13 walk" "115 13 heights" "223 13 texture" "331 13 objects")
 AMBIENT="441 13"; UNDO="530 13"; REDO="592 13"
-TABS=("46 77" "109 77" "175 77")
+TABS=("46 77" "109 77" "175 77" "238 77")
+SCATTER_BOX="30 104"; SCATTER=0
 SAVE="150 241"; INSERT="150 339"; LAYER_COMBO="150 127"; SHOW_BOXES="40 190"
 MODE=walk; TAB=0
 
@@ -116,9 +118,9 @@ a_mode() {
     set -- ${MODE_BUTTONS[$R]}
     act "mode $3"; click_at $1 $2; MODE_CLICKS=$((MODE_CLICKS + 1))
     MODE=$3
-    case $3 in walk|heights) TAB=0 ;; texture) TAB=1 ;; objects) TAB=2 ;; esac
+    case $3 in walk|heights) TAB=0 ;; texture) TAB=1 ;; objects) TAB=$(( SCATTER ? 3 : 2 )) ;; esac
 }
-a_tab() { rnd 3; TAB=$R; act "tab $TAB"; click_at ${TABS[$TAB]}; }
+a_tab() { rnd 4; TAB=$R; act "tab $TAB"; click_at ${TABS[$TAB]}; }
 # The brush bars (size and strength of the first two sheets) are set by dragging their thumbs to
 # random places; the script keeps where each thumb is (grabbed at its centre, a thumb follows the
 # pointer), starting from size 0 at the left end and strength 0 in the middle.
@@ -214,6 +216,34 @@ a_drag() {
     xdotool mouseup 1
     [ -z "$axis" ] || { xdotool keyup $axis; HELD_KEYS=""; }
 }
+# The Scatter sheet's check box, flipped on its sheet; while it is on, the clicks and drags of
+# "Edit objects" plant trees (with Left Shift held: remove them) instead of picking objects.
+flip_scatter() {
+    click_at ${TABS[3]}; TAB=3; sleep 0.3
+    click_at $SCATTER_BOX; SCATTER=$(( 1 - SCATTER ))
+}
+a_scatter() {
+    local p q shift=""
+    [ "$SCATTER" = 1 ] || { act "scatter on"; flip_scatter; sleep 0.3; }
+    view_point; p=$P; view_point; q=$P
+    rnd 3; [ $R = 0 ] && shift=Shift_L
+    rnd 2
+    if [ $R = 0 ]; then
+        act "scatter click $p ${shift:+holding $shift}"
+        move_to $p
+        [ -z "$shift" ] || { HELD_KEYS=$shift; xdotool keydown $shift; }
+        xdotool click 1
+    else
+        act "scatter drag $p -> $q ${shift:+holding $shift}"
+        move_to $p
+        [ -z "$shift" ] || { HELD_KEYS=$shift; xdotool keydown $shift; }
+        xdotool mousedown 1; sleep 0.2
+        point_to $q; sleep 0.2
+        xdotool mouseup 1
+    fi
+    [ -z "$shift" ] || { xdotool keyup $shift; HELD_KEYS=""; }
+}
+a_scatter_off() { [ "$SCATTER" = 1 ] || return; act "scatter off"; flip_scatter; }
 a_deselect() { act "key c"; xdotool key c; }
 a_anywhere() { local x=$(( 12 + RANDOM % 1000 )) y=$(( 30 + RANDOM % 726 )); act "click anywhere $x $y"; click_at $x $y; }
 a_undo_key() { act "ctrl+z"; xdotool key ctrl+z; }
@@ -252,7 +282,7 @@ declare -A PLAN
 PLAN[walk]="mode 6 tab 2 bar 3 walk_click 14 look 6 fly 2 undo_key 1 redo_key 1 undo_button 1 redo_button 1 ambient 1 view_mode 1 hide_gui 1 anywhere 3 save 1 boxes 1"
 PLAN[heights]="mode 6 home 4 tab 2 bar 5 stroke 16 drag_stroke 3 fly 8 look 5 undo_key 1 redo_key 1 undo_button 1 redo_button 1 ambient 1 view_mode 1 anywhere 3 save 1 boxes 1"
 PLAN[texture]="mode 6 home 4 tab 2 bar 5 layer 3 stroke 16 drag_stroke 3 fly 8 look 5 undo_key 1 redo_key 1 undo_button 1 redo_button 1 ambient 1 anywhere 3 save 1"
-PLAN[objects]="mode 6 home 3 tab 2 insert 6 object_set 1 select 10 drag 8 deselect 2 fly 6 look 4 undo_key 2 redo_key 2 undo_button 1 redo_button 1 ambient 1 anywhere 4 save 1"
+PLAN[objects]="mode 6 home 3 tab 2 insert 6 object_set 1 select 10 drag 8 deselect 2 scatter 4 scatter_off 2 fly 6 look 4 undo_key 2 redo_key 2 undo_button 1 redo_button 1 ambient 1 anywhere 4 save 1"
 
 pick_action() {
     local -a plan=(${PLAN[$MODE]})
