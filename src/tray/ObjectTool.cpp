@@ -47,7 +47,7 @@ bool ObjectTool::groundAt(Real x, Real z, Real& y) const
 void ObjectTool::keepClearance(SceneNode* node)
 {
     const Vector3& p = node->getPosition();
-    Real ground;
+    Real ground = 0;
     mClearanceNode = groundAt(p.x, p.z, ground) ? node : nullptr;
     mClearance = p.y - ground;
 }
