@@ -137,7 +137,7 @@ std::string InstanceBatches::meshFor(std::uint8_t kind, Level level) const
     const InstanceTemplates::Template* t = mTemplates.find(names[kind]);
     if (!t)
         return "";
-    return level == FAR && !t->farMesh.empty() && t->farMesh != "-" ? t->farMesh : t->mesh;
+    return level == FAR && !t->farMesh.empty() ? t->farMesh : t->mesh;
 }
 
 std::shared_ptr<const InstanceShape> InstanceBatches::shapeOf(const std::string& mesh)
@@ -321,29 +321,15 @@ std::vector<InstanceBatches::Shown> InstanceBatches::shown() const
     return out;
 }
 
-std::size_t InstanceBatches::drawnInstances() const
+std::size_t InstanceBatches::total(std::size_t Batch::*figure) const
 {
     std::size_t n = 0;
     for (const auto& entry : mCells)
         for (const Batch& b : entry.second.batches)
-            n += b.instances;
+            n += b.*figure;
     return n;
 }
 
-std::size_t InstanceBatches::drawnTriangles() const
-{
-    std::size_t n = 0;
-    for (const auto& entry : mCells)
-        for (const Batch& b : entry.second.batches)
-            n += b.triangles;
-    return n;
-}
-
-std::size_t InstanceBatches::bufferBytes() const
-{
-    std::size_t n = 0;
-    for (const auto& entry : mCells)
-        for (const Batch& b : entry.second.batches)
-            n += b.bytes;
-    return n;
-}
+std::size_t InstanceBatches::drawnInstances() const { return total(&Batch::instances); }
+std::size_t InstanceBatches::drawnTriangles() const { return total(&Batch::triangles); }
+std::size_t InstanceBatches::bufferBytes() const { return total(&Batch::bytes); }

@@ -130,4 +130,6 @@ private:
     std::vector<std::pair<unsigned long, Batch>> mRetired;
     unsigned long mFrames = 0;
     void destroy(Batch& batch);
+    // A figure of the drawn batches summed over them.
+    std::size_t total(std::size_t Batch::*figure) const;
 };
